@@ -19,7 +19,23 @@ void AttachPhraseRows(HWND list);
 // no ORDER BY: sorting here is cheaper. The selection is cleared.
 // The rows replaced are kept while nothing is written to the store, and a statement of the same
 // text on the same connection then gets them back without being stepped.
-void LoadPhraseRows(HWND list, sqlite3_stmt *statement);
+// Returns SQLITE_OK, or SQLite's code when the rows could not all be read (the store busy past
+// the timeout, damaged): the rows shown then stay as they were, but for rows of another
+// connection, which go.
+// loadedFor is the caller's note of what the rows are, read back by PhraseRowsLoadedFor.
+int LoadPhraseRows(HWND list, sqlite3_stmt *statement, LPARAM loadedFor);
+LPARAM PhraseRowsLoadedFor(HWND list);
+
+// Adds a row in its sorted place, as LVM_INSERTITEMW does but with the store's 64-bit ID and the
+// target too. Returns its index.
+int InsertPhraseRow(HWND list, long long id, const wchar_t *source, const wchar_t *target);
+
+// Sets both texts of row; a row whose source changed moves to its sorted place with its selection
+// and focus. Returns its index afterwards, -1 when there is no such row.
+int SetPhraseRowTexts(HWND list, int row, const wchar_t *source, const wchar_t *target);
+
+// The store ID of row, 0 when there is no such row.
+long long PhraseRowId(HWND list, int row);
 
 // Answers the notifications an owner-data list sends its parent for rows (LVN_GETDISPINFOW,
 // LVN_ODFINDITEMW). Returns whether the notification was one; *result is then its answer.
@@ -32,5 +48,6 @@ size_t PhraseRowsBytes(HWND list, size_t *textBytes);
 size_t KeptPhraseRowsBytes(HWND list);
 
 // The first row after row `after` (-1: from the top), going round once, whose source or target holds
-// text; case is ignored unless matchCase. -1 when none does.
+// text; unless matchCase, as the user's language reads them with case ignored (İ and i, ß and SS,
+// σ and ς, é composed or as e and its accent). -1 when none does.
 int FindPhraseRow(HWND list, const wchar_t *text, bool matchCase, int after);

@@ -5,6 +5,7 @@
 
 #include "app/phrase_list.h"
 #include "app/shell.h"
+#include "app/store_backups.h"
 #include "common/dialogs.h"
 #include "common/file_names.h"
 #include "common/settings.h"
@@ -83,6 +84,8 @@ void OpenDatabase(HWND window, ShellState *shell, int mode)
     WriteSettingText(kLastDatabaseValue, path);
     // A bulk download stopped by Escape may still be finishing its phrase on this connection.
     WaitForBulkDownload();
+    // The store that closes is kept when it changed and its last backup is old.
+    BackUpStore(window, shell->db, kBackupWhenDue);
     sqlite3_close(shell->db);
     shell->db = db;
     // As at start-up: the review's tables are put right before any pair is deleted.

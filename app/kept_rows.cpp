@@ -85,6 +85,12 @@ bool ReadOnConnection(const RowsOrigin &origin, sqlite3 *db)
     return connection && connection == MarkOf(db).lock();
 }
 
+void ForgetRowsOfConnection(sqlite3 *db)
+{
+    // The connection's mark goes: whatever was read under it counts as another connection's.
+    sqlite3_set_clientdata(db, kConnectionMark, nullptr, nullptr);
+}
+
 void KeepRows(RowKeeper *keeper, KeptRows &&rows)
 {
     keeper->kept.push_front(std::move(rows));

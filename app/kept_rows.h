@@ -43,6 +43,11 @@ bool SameStoreState(const RowsOrigin &a, const RowsOrigin &b);
 // Whether rows read at origin were read on db: rows of a connection closed since never were.
 bool ReadOnConnection(const RowsOrigin &origin, sqlite3 *db);
 
+// After the store's whole content was replaced on db's own connection (a backup restored into
+// it), which neither its data version nor its count of changes shows: no rows read on db before
+// are taken as the store's again, kept or shown.
+void ForgetRowsOfConnection(sqlite3 *db);
+
 // A set of rows with its texts, each followed by its terminator; texts[0] is the empty text.
 struct KeptRows {
     RowsOrigin origin;

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include "app/backup_dialog.h"
 #include "app/database_files.h"
 #include "app/phrase_entry.h"
 #include "app/phrase_find.h"
@@ -15,6 +16,7 @@
 #include "app/plugins.h"
 #include "app/review_command.h"
 #include "app/shell.h"
+#include "app/store_backups.h"
 #include "common/list_rows.h"
 #include "common/settings.h"
 #include "exchange/exam_page.h"
@@ -98,6 +100,8 @@ static BOOL OnInitDialog(HWND window, ShellState *shell)
     SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window, IDC_PHRASE)), TRUE);
     LoadPlugins(window, shell);
     SetDialogIcon(window);
+    // Every minute: whether the store changed and its newest backup is half an hour old.
+    SetTimer(window, kBackupTimer, 60 * 1000, nullptr);
     return FALSE;
 }
 
@@ -156,6 +160,24 @@ static void SwapSides(HWND window, sqlite3 *db, RecordId category)
     FillPhraseList(window, db);
 }
 
+// Before an operation that may change many pairs, the store as it stands is kept.
+static void BackUpBeforeChange(HWND window, sqlite3 *db)
+{
+    BackUpStore(window, db, kBackupBeforeChange);
+}
+
+// Shows the store's backups; after one was restored, the store is read again whole.
+static void ShowBackups(HWND window, sqlite3 *db)
+{
+    if (DialogBoxParamW(GetResourceModule(), MAKEINTRESOURCEW(IDD_BACKUPS), window, BackupsDialog,
+                        reinterpret_cast<LPARAM>(db)) != 1)
+        return;
+    RepairReviewTables(db);
+    RefillSelector(window, db, TRUE, IDC_CATEGORY, TRUE);
+    RefillLanguageSelectors(window, db, TRUE);
+    FillPhraseList(window, db);
+}
+
 static void EmptyEntryFields(HWND window)
 {
     SendDlgItemMessageW(window, IDC_PHRASE, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
@@ -176,6 +198,8 @@ static void OnCommand(HWND window, ShellState *shell, UINT command, UINT notific
             EmptyEntryFields(window);
         break;
     case IDCANCEL:
+        // The store is closing: kept when it changed and its last backup is old.
+        BackUpStore(window, db, kBackupWhenDue);
         EndDialog(window, 0);
         break;
     case IDC_CATEGORY:
@@ -236,7 +260,7 @@ static void OnCommand(HWND window, ShellState *shell, UINT command, UINT notific
         break;
     case IDM_IMPORT_WORKBOOK:
         // An import that stored nothing changed nothing to show.
-        if (!ImportWorkbook(window, db))
+        if (!ImportWorkbook(window, db, BackUpBeforeChange))
             break;
         RefillSelector(window, db, TRUE, IDC_CATEGORY, TRUE);
         RefillLanguageSelectors(window, db, TRUE);
@@ -251,6 +275,9 @@ static void OnCommand(HWND window, ShellState *shell, UINT command, UINT notific
     case IDM_SWAP_CATEGORY:
     case IDM_SWAP_ALL:
         SwapSides(window, db, command == IDM_SWAP_ALL ? 0 : GetComboSelectionData(window, IDC_CATEGORY));
+        break;
+    case IDM_BACKUPS:
+        ShowBackups(window, db);
         break;
     case IDM_FIND:
         OpenFindDialog(window);
@@ -377,6 +404,10 @@ INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         // they never reach it, so a plug-in cannot change the default button or move the window.
         SetWindowLongPtrW(window, DWLP_MSGRESULT, 0);
         return TRUE;
+    case WM_TIMER:
+        if (wParam == kBackupTimer && !BackupRunning())
+            BackUpStore(window, shell->db, kBackupWhenDue);
+        break;
     case WM_INITMENU: {
         wchar_t folder[MAX_PATH];
         GetProgramFolder(folder);

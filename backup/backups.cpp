@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 
 #include "common/calendar.h"
+#include "store/phrase_store.h"
 #include "sqlite3.h"
 
 namespace {
@@ -47,20 +49,125 @@ bool Later(const BackupTime &a, const BackupTime &b)
     return std::lexicographical_compare(right, right + 6, left, left + 6);
 }
 
-// Whether the file at path is a database that passes PRAGMA quick_check.
-bool PassesQuickCheck(const std::wstring &path)
+std::string Utf8Of(const std::wstring &text)
 {
-    sqlite3 *copy = nullptr;
-    std::string utf8(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr);
-    bool ok = sqlite3_open_v2(utf8.c_str(), &copy, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    int units = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(units > 0 ? units : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &utf8[0], units, nullptr, nullptr);
+    utf8.resize(strlen(utf8.c_str()));
+    return utf8;
+}
+
+// Opens the file at path read-only, never creating it; null when it cannot be opened.
+sqlite3 *OpenReadOnly(const std::wstring &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(Utf8Of(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// The single number the statement gives, or -1 when it cannot be run.
+long long ReadNumber(sqlite3 *db, const char *sql)
+{
     sqlite3_stmt *statement = nullptr;
-    ok = ok && sqlite3_prepare_v2(copy, "PRAGMA quick_check", -1, &statement, nullptr) == SQLITE_OK &&
-         sqlite3_step(statement) == SQLITE_ROW &&
-         std::string(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))) == "ok";
+    long long number = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        number = sqlite3_column_int64(statement, 0);
     sqlite3_finalize(statement);
-    sqlite3_close(copy);
+    return number;
+}
+
+// Lets the caller's steps run while a check works through a large file.
+int OnCheckProgress(void *context)
+{
+    CopySteps *steps = static_cast<CopySteps *>(context);
+    steps->step(steps, 0, 0);
+    return 0;
+}
+
+// Whether the open database passes PRAGMA quick_check.
+bool PassesQuickCheck(sqlite3 *db, CopySteps *steps)
+{
+    if (steps) {
+        steps->step(steps, 0, 0);
+        sqlite3_progress_handler(db, 10000, OnCheckProgress, steps);
+    }
+    sqlite3_stmt *statement = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) == SQLITE_OK &&
+              sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0) &&
+              strcmp(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)), "ok") == 0;
+    sqlite3_finalize(statement);
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
     return ok;
+}
+
+// Whether the open database holds a phrase store's tables, PHRASE readable.
+bool HoldsPhraseStore(sqlite3 *db)
+{
+    return ReadNumber(db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND "
+                          "upper(name) IN ('CATEGORY','LANGUAGE','PHRASE')") == 3 &&
+           ReadNumber(db, "SELECT COUNT(*) FROM PHRASE") >= 0;
+}
+
+// Copies the whole of from's main database into to's, a step at a time. SQLITE_OK or the code
+// that stopped it; to keeps its old content then.
+int CopyDatabase(sqlite3 *to, sqlite3 *from, CopySteps *steps)
+{
+    sqlite3_backup *copy = sqlite3_backup_init(to, "main", from, "main");
+    if (!copy)
+        return sqlite3_errcode(to) & 0xFF;
+    int result;
+    int waits = 0;
+    do {
+        // 1024 pages (4 MB at SQLite's usual page size) between the caller's steps.
+        result = sqlite3_backup_step(copy, 1024);
+        // Another program holding a lock is waited for as long as a statement waits for it.
+        waits = result == SQLITE_BUSY || result == SQLITE_LOCKED ? waits + 1 : 0;
+        if (waits * 50 > kBusyTimeoutMilliseconds)
+            break;
+        if (steps && (result == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED)) {
+            int total = sqlite3_backup_pagecount(copy);
+            steps->step(steps, total - sqlite3_backup_remaining(copy), total);
+        }
+        if (result == SQLITE_BUSY || result == SQLITE_LOCKED)
+            sqlite3_sleep(50);
+    } while (result == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED);
+    int finished = sqlite3_backup_finish(copy);
+    return result == SQLITE_DONE ? finished & 0xFF : result & 0xFF;
+}
+
+SYSTEMTIME SystemTimeOf(const BackupTime &time)
+{
+    SYSTEMTIME system = {};
+    system.wYear = static_cast<WORD>(time.year);
+    system.wMonth = static_cast<WORD>(time.month);
+    system.wDay = static_cast<WORD>(time.day);
+    system.wHour = static_cast<WORD>(time.hour);
+    system.wMinute = static_cast<WORD>(time.minute);
+    system.wSecond = static_cast<WORD>(time.second);
+    return system;
+}
+
+BackupTime BackupTimeOf(const SYSTEMTIME &system)
+{
+    return {system.wYear, system.wMonth, system.wDay, system.wHour, system.wMinute, system.wSecond};
+}
+
+// The time seconds later, as on a clock that has no changes of its own.
+BackupTime SecondsLater(const BackupTime &time, long long seconds)
+{
+    SYSTEMTIME system = SystemTimeOf(time);
+    FILETIME file;
+    if (!SystemTimeToFileTime(&system, &file))
+        return time;
+    ULARGE_INTEGER ticks = {{file.dwLowDateTime, file.dwHighDateTime}};
+    ticks.QuadPart += static_cast<ULONGLONG>(seconds) * 10000000ULL;
+    file.dwLowDateTime = ticks.LowPart;
+    file.dwHighDateTime = ticks.HighPart;
+    return FileTimeToSystemTime(&file, &system) ? BackupTimeOf(system) : time;
 }
 
 }  // namespace
@@ -126,35 +233,116 @@ std::vector<BackupFile> ListBackups(const std::wstring &storePath)
     return backups;
 }
 
-int TakeBackup(sqlite3 *db, const std::wstring &storePath, const BackupTime &time, std::wstring *made)
+BackupTime BackupTimeNow()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return BackupTimeOf(now);
+}
+
+int TakeBackup(sqlite3 *db, const std::wstring &storePath, const BackupTime &time, std::wstring *made, CopySteps *steps)
 {
     made->clear();
+    // Inside a transaction the connection would copy what is not yet committed.
+    if (!sqlite3_get_autocommit(db))
+        return SQLITE_BUSY;
     std::wstring folder = BackupFolder(storePath);
     if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return SQLITE_CANTOPEN;
-    std::wstring path = folder + L"\\" + BackupFileName(storePath, time);
+    // Two backups in one second: the later one takes the next free second.
+    BackupTime named = time;
+    std::wstring path = folder + L"\\" + BackupFileName(storePath, named);
+    for (int tries = 0; tries < 60 && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; tries++) {
+        named = SecondsLater(named, 1);
+        path = folder + L"\\" + BackupFileName(storePath, named);
+    }
     // Written under a name no backup has, so that a copy cut short by a kill, a power loss or a
     // full disk never counts as one.
     std::wstring partial = path + L".partial";
     DeleteFileW(partial.c_str());
-    sqlite3_stmt *statement = nullptr;
-    int result = sqlite3_prepare16_v2(db, L"VACUUM INTO ?", -1, &statement, nullptr);
-    if (result == SQLITE_OK) {
-        result = sqlite3_bind_text16(statement, 1, partial.c_str(), -1, SQLITE_TRANSIENT);
-        if (result == SQLITE_OK)
-            result = sqlite3_step(statement) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db) & 0xFF;
-    }
-    sqlite3_finalize(statement);
-    if (result == SQLITE_OK && !PassesQuickCheck(partial))
+    sqlite3 *copy = nullptr;
+    int result = sqlite3_open_v2(Utf8Of(partial).c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (result == SQLITE_OK)
+        result = CopyDatabase(copy, db, steps);
+    // The copy is on the disk (SQLite syncs it as it commits) before it is checked and named.
+    if (result == SQLITE_OK && !PassesQuickCheck(copy, steps))
         result = SQLITE_CORRUPT;
+    sqlite3_close(copy);
     if (result == SQLITE_OK && !MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
         result = SQLITE_CANTOPEN;
     if (result != SQLITE_OK) {
         DeleteFileW(partial.c_str());
+        DeleteFileW((partial + L"-journal").c_str());
         return result;
     }
     *made = path;
     return SQLITE_OK;
+}
+
+bool ReadBackupPairs(const std::wstring &path, long long *pairs)
+{
+    sqlite3 *db = OpenReadOnly(path);
+    bool read = db && HoldsPhraseStore(db);
+    if (read)
+        *pairs = ReadNumber(db, "SELECT COUNT(*) FROM PHRASE");
+    sqlite3_close(db);
+    return read;
+}
+
+bool BackupIsSound(const std::wstring &path, CopySteps *steps)
+{
+    sqlite3 *db = OpenReadOnly(path);
+    bool sound = db && HoldsPhraseStore(db) && PassesQuickCheck(db, steps);
+    sqlite3_close(db);
+    return sound;
+}
+
+int RestoreBackup(sqlite3 *db, const std::wstring &backupPath, CopySteps *steps)
+{
+    sqlite3 *backup = OpenReadOnly(backupPath);
+    if (!backup || !HoldsPhraseStore(backup) || !PassesQuickCheck(backup, steps)) {
+        sqlite3_close(backup);
+        return SQLITE_NOTADB;
+    }
+    int result = sqlite3_get_autocommit(db) ? CopyDatabase(db, backup, steps) : SQLITE_BUSY;
+    sqlite3_close(backup);
+    return result;
+}
+
+bool StoreChangedSinceBackup(const std::wstring &storePath, const BackupTime &now)
+{
+    std::vector<BackupFile> backups = ListBackups(storePath);
+    if (backups.empty() || Later(backups.front().time, now))
+        return true;
+    WIN32_FILE_ATTRIBUTE_DATA store;
+    SYSTEMTIME utc, local;
+    if (!GetFileAttributesExW(storePath.c_str(), GetFileExInfoStandard, &store) ||
+        !FileTimeToSystemTime(&store.ftLastWriteTime, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+        return true;
+    // Names keep whole seconds: a write in the second the backup was named may have come after it.
+    if (!Later(backups.front().time, BackupTimeOf(local)))
+        return true;
+    // A newest backup that cannot be read keeps nothing: the store is backed up again.
+    long long pairs;
+    return !ReadBackupPairs(backups.front().path, &pairs);
+}
+
+bool NewestBackupOlderThan(const std::wstring &storePath, const BackupTime &now, int minutes)
+{
+    std::vector<BackupFile> backups = ListBackups(storePath);
+    return backups.empty() || !Later(SecondsLater(backups.front().time, 60LL * minutes), now);
+}
+
+int ThinBackups(const std::wstring &storePath, const BackupTime &now)
+{
+    std::vector<BackupFile> backups = ListBackups(storePath);
+    std::vector<BackupTime> times;
+    for (const BackupFile &backup : backups)
+        times.push_back(backup.time);
+    int deleted = 0;
+    for (size_t index : BackupsToThin(times, now))
+        deleted += DeleteFileW(backups[index].path.c_str()) ? 1 : 0;
+    return deleted;
 }
 
 std::vector<size_t> BackupsToThin(const std::vector<BackupTime> &newestFirst, const BackupTime &today)

@@ -11,6 +11,7 @@
 #define IDD_NEW_DATABASE    6
 #define IDD_SPEECH          7
 #define IDD_PROGRESS        8
+#define IDD_BACKUPS         9
 #define IDR_MAIN_MENU       1
 #define IDR_LIST_MENU       2
 #define IDI_PROGRAM         1
@@ -65,6 +66,16 @@
 #define IDS_COLUMN_NAME     61
 #define IDS_EXPORTED        62
 #define IDS_DOWNLOAD_SUMMARY 63
+#define IDS_BACKING_UP      64
+#define IDS_RESTORING       65
+#define IDS_BACKUP_FAILED   66
+#define IDS_BACKUP_NOT_MADE 67
+#define IDS_BACKUP_UNREADABLE 68
+#define IDS_NOT_RESTORED    69
+#define IDS_RESTORE_CONFIRM 70
+#define IDS_COLUMN_TIME     71
+#define IDS_COLUMN_PAIRS    72
+#define IDS_COLUMN_SIZE     73
 
 // Main window controls
 #define IDC_CATEGORY        10
@@ -97,6 +108,7 @@
 #define IDM_PROGRESS            121
 #define IDM_FIND                122
 #define IDM_FIND_NEXT           123
+#define IDM_BACKUPS             124
 #define IDM_DATABASE_FIRST      200
 #define IDM_DATABASE_LAST       249
 #define IDM_PLUGIN_FIRST        400
@@ -144,3 +156,9 @@
 #define IDC_PROGRESS_RATED      14
 #define IDC_PROGRESS_RETENTION  15
 #define IDC_PROGRESS_CHART      20
+
+// Backups dialog controls
+#define IDC_BACKUP_LIST         10
+#define IDC_BACKUP_NOW          11
+#define IDC_BACKUP_RESTORE      12
+#define IDC_BACKUP_FOLDER       13

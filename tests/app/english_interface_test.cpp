@@ -185,7 +185,7 @@ protected:
 TEST_F(EnglishInterface, DialogsHaveTheSameControls)
 {
     std::vector<WORD> ids = ResourceIds(chinese, RT_DIALOG);
-    EXPECT_EQ(ids, (std::vector<WORD>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(ids, (std::vector<WORD>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(ResourceIds(english, RT_DIALOG), ids);
     for (WORD id : ids) {
         SCOPED_TRACE("dialog " + std::to_string(id));
@@ -297,6 +297,33 @@ TEST_F(EnglishInterface, TheExamMenuOffersTheProgressAfterTheQuizzes)
     EXPECT_EQ(ids, (std::vector<DWORD>{10, 11, 12, 13, 14, 15, 20, IDOK}));
 }
 
+// The backups dialog, and its command above Find in the File menu.
+TEST_F(EnglishInterface, TheFileMenuOffersBackupsAboveFind)
+{
+    Dialog backups;
+    ASSERT_TRUE(ReadDialog(ResourceBytes(english, 9, RT_DIALOG), &backups));
+    EXPECT_EQ(backups.caption, L"Backups");
+    std::vector<DWORD> ids;
+    for (const Control &control : backups.controls)
+        ids.push_back(control.id);
+    EXPECT_EQ(ids, (std::vector<DWORD>{10, 11, 12, 13, IDCANCEL}));
+    for (HMODULE module : {chinese, english}) {
+        HMENU bar = LoadMenuW(module, MAKEINTRESOURCEW(1));
+        HMENU file = GetSubMenu(bar, 0);
+        int backupsAt = -1, findAt = -1;
+        for (int i = 0; i < GetMenuItemCount(file); i++) {
+            backupsAt = GetMenuItemID(file, i) == 124 ? i : backupsAt;
+            findAt = GetMenuItemID(file, i) == 122 ? i : findAt;
+        }
+        EXPECT_GE(backupsAt, 0);
+        EXPECT_LT(backupsAt, findAt);
+        wchar_t text[64] = {};
+        GetMenuStringW(file, 124, text, 64, MF_BYCOMMAND);
+        EXPECT_STREQ(text, module == chinese ? L"\u5099\u4EFD..." : L"&Backups...");
+        DestroyMenu(bar);
+    }
+}
+
 TEST_F(EnglishInterface, StringsHaveTheSameIdsAndFormatCodes)
 {
     int compared = 0;
@@ -313,7 +340,7 @@ TEST_F(EnglishInterface, StringsHaveTheSameIdsAndFormatCodes)
         // The program reads its messages into buffers of 120 units.
         EXPECT_LE(enLength, 120) << "string " << id;
     }
-    EXPECT_EQ(compared, 48);
+    EXPECT_EQ(compared, 58);
     wchar_t text[64] = {};
     LoadStringW(english, 5, text, 64);
     EXPECT_STREQ(text, L"Exam - %s");

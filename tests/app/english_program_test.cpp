@@ -18,13 +18,6 @@
 
 namespace {
 
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[256] = {};
-    SendMessageW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 BOOL CALLBACK CollectText(HWND child, LPARAM texts)
 {
     reinterpret_cast<std::vector<std::wstring> *>(texts)->push_back(TextOf(child));

@@ -22,13 +22,6 @@
 
 namespace {
 
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[512] = {};
-    SendMessageW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 // The program's message boxes carry the main window's title.
 bool IsMessageBox(HWND window)
 {
@@ -54,20 +47,6 @@ bool IsNewDatabaseMessage(HWND window)
 {
     return GetDlgItem(window, IDOK) != nullptr && GetDlgItem(window, IDC_NEW_DB_NAME) == nullptr &&
            TextOf(window) == L"\u65B0\u589E\u8CC7\u6599\u5EAB";
-}
-
-// The text of a message box: control 0xFFFF on Windows, 100 under Wine.
-std::wstring MessageOf(HWND box)
-{
-    HWND text = GetDlgItem(box, 0xFFFF);
-    return TextOf(text ? text : GetDlgItem(box, 100));
-}
-
-bool WaitUntilGone(HWND window)
-{
-    for (DWORD start = GetTickCount(); IsWindow(window) && GetTickCount() - start < 30000;)
-        Sleep(50);
-    return !IsWindow(window);
 }
 
 class FirstHourProgramTest : public ProgramTest {

@@ -21,32 +21,10 @@ namespace {
 
 const std::wstring kCaption = L"Words - Lingotrove";
 
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[512] = {};
-    SendMessageW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 // The program's message boxes carry the main window's title.
 bool IsMessageBox(HWND window)
 {
     return TextOf(window) == kCaption;
-}
-
-// The text of a message box: control 0xFFFF on Windows, 100 under Wine.
-std::wstring MessageOf(HWND box)
-{
-    HWND text = GetDlgItem(box, 0xFFFF);
-    return TextOf(text ? text : GetDlgItem(box, 100));
-}
-
-// Waits up to 30 s for a message box of the program to go.
-bool WaitUntilGone(HWND window)
-{
-    for (DWORD start = GetTickCount(); IsWindow(window) && GetTickCount() - start < 30000;)
-        Sleep(50);
-    return !IsWindow(window);
 }
 
 int Count(const std::wstring &store, const char *sql)

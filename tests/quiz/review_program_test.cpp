@@ -29,13 +29,6 @@ long long UtcDayStart(long long moment)
     return moment - ((moment - 4 * 3600) % kDay + kDay) % kDay;
 }
 
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[256] = {};
-    SendMessageW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 bool IsReview(HWND window)
 {
     return TextOf(window).rfind(kReview, 0) == 0;
@@ -51,15 +44,6 @@ std::wstring Counted(HWND review)
 {
     std::wstring title = TextOf(review);
     return title.substr(0, title.rfind(L" - "));
-}
-
-// Waits up to 30 s for a window of the program to go; like the program's other windows, looked
-// at every 50 ms.
-bool WaitUntilGone(HWND window)
-{
-    for (DWORD start = GetTickCount(); IsWindow(window) && GetTickCount() - start < 30000;)
-        Sleep(50);
-    return !IsWindow(window);
 }
 
 // The row of the review asking text (IDs 10 + r for its label, 510 + r for its answer box,
@@ -226,12 +210,6 @@ namespace {
 bool IsMessageBox(HWND window)
 {
     return TextOf(window) == L"Words - Lingotrove";
-}
-
-std::wstring MessageOf(HWND box)
-{
-    HWND text = GetDlgItem(box, 0xFFFF);
-    return TextOf(text ? text : GetDlgItem(box, 100));
 }
 
 // Stores set up as another computer or an older day left them, each reviewed in the real program

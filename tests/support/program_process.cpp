@@ -1,6 +1,8 @@
 // Starting the real program and finding its window.
 #include "tests/support/program_process.h"
 
+#include <cwchar>
+#include <commctrl.h>
 #include <shlwapi.h>
 
 #include "common/settings.h"
@@ -138,4 +140,49 @@ HWND ProgramProcess::WaitForDialog(bool (*wanted)(HWND)) const
     for (DWORD start = GetTickCount(); !found && GetTickCount() - start < 30000; found = FindDialog(info.dwProcessId, wanted))
         Sleep(50);
     return found;
+}
+
+std::wstring TextOf(HWND window)
+{
+    LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+    SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(wcslen(text.c_str()));
+    return text;
+}
+
+std::wstring MessageOf(HWND box)
+{
+    HWND text = GetDlgItem(box, 0xFFFF);
+    return TextOf(text ? text : GetDlgItem(box, 100));
+}
+
+bool WaitUntilGone(HWND window)
+{
+    for (DWORD start = GetTickCount(); IsWindow(window) && GetTickCount() - start < 30000;)
+        Sleep(50);
+    return !IsWindow(window);
+}
+
+std::wstring ListCellText(const ProgramProcess &process, HWND list, int row, int column)
+{
+    // The item and its text buffer live in the program's memory, where the list writes.
+    const size_t units = 512;
+    char *remote = static_cast<char *>(VirtualAllocEx(process.info.hProcess, nullptr, sizeof(LVITEMW) + units * 2,
+                                                      MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (!remote)
+        return std::wstring();
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<wchar_t *>(remote + sizeof(LVITEMW));
+    item.cchTextMax = static_cast<int>(units);
+    std::wstring text(units, L'\0');
+    if (WriteProcessMemory(process.info.hProcess, remote, &item, sizeof item, nullptr) &&
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote)) >= 0 &&
+        ReadProcessMemory(process.info.hProcess, remote + sizeof(LVITEMW), &text[0], units * 2, nullptr))
+        text.resize(wcsnlen(text.c_str(), units));
+    else
+        text.clear();
+    VirtualFreeEx(process.info.hProcess, remote, 0, MEM_RELEASE);
+    return text;
 }

@@ -22,6 +22,15 @@ std::wstring CopyBuiltProgram(const std::wstring &folder);
 // False when the settings could not be written.
 bool StartProgramSettings(const std::wstring &store, const std::wstring &serviceBase);
 
+// The whole text of a window of the program, however long.
+std::wstring TextOf(HWND window);
+
+// The text of a message box: control 0xFFFF on Windows, 100 under Wine.
+std::wstring MessageOf(HWND box);
+
+// Waits up to 30 s for a window of the program (a message box, say) to go; whether it went.
+bool WaitUntilGone(HWND window);
+
 struct ProgramProcess {
     PROCESS_INFORMATION info = {};
     HWND window = nullptr;      // the program's visible top-level window once started
@@ -44,6 +53,10 @@ struct ProgramProcess {
     // Waits for the process to end; its exit code, or STILL_ACTIVE when it did not end in time.
     DWORD WaitForExit(DWORD milliseconds);
 };
+
+// The text of a cell of a list view in the program's process (row and column from 0); empty
+// when it cannot be read.
+std::wstring ListCellText(const ProgramProcess &process, HWND list, int row, int column);
 
 // For tests of the real program: a folder with a copy of it, a loopback server for its online
 // services, and the prefix's program settings removed afterwards.

@@ -1,0 +1,176 @@
+// Taking and restoring backups of the open store, with a progress bar for a long copy.
+#include "app/store_backups.h"
+
+#include <commctrl.h>
+
+#include "app/kept_rows.h"
+#include "backup/backups.h"
+#include "common/dialogs.h"
+#include "resources/resource_ids.h"
+#include "sqlite3.h"
+#include "store/store_failure.h"
+
+namespace {
+
+// Set while a backup or a restore runs: the steps let some messages through.
+bool running = false;
+// A backup that failed by itself (not asked for) is told once per run of the program.
+bool failureTold = false;
+
+// The steps of one copy: after half a second a progress bar shows them, and the owner is disabled
+// until the copy ends.
+struct CopyIndicator {
+    CopySteps steps;   // first: the copy calls back with its address
+    HWND owner;
+    DWORD started;
+    UINT caption;
+    bool restoring;
+    HWND bar;
+    bool ownerDisabled;
+};
+
+void ShowIndicator(CopyIndicator *indicator)
+{
+    wchar_t caption[128] = {};
+    LoadStringW(GetResourceModule(), indicator->caption, caption, 128);
+    RECT owner = {};
+    GetWindowRect(indicator->owner, &owner);
+    const int width = 320, height = 72;
+    indicator->bar = CreateWindowExW(WS_EX_DLGMODALFRAME, PROGRESS_CLASSW, caption, WS_POPUP | WS_CAPTION,
+                                     (owner.left + owner.right - width) / 2, (owner.top + owner.bottom - height) / 2,
+                                     width, height, indicator->owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!indicator->bar)
+        return;
+    indicator->ownerDisabled = !EnableWindow(indicator->owner, FALSE);
+    ShowWindow(indicator->bar, SW_SHOWNORMAL);
+    UpdateWindow(indicator->bar);
+}
+
+// Lets the bar and, while the store is only read, every window paint. Nothing else is handled
+// here, so no command can reach the store in the middle of a copy; posted messages wait.
+void LetPaint(const CopyIndicator *indicator)
+{
+    MSG message;
+    while (PeekMessageW(&message, indicator->bar, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    // A restore writes into the store's connection, which nothing may read until it ends.
+    if (!indicator->restoring)
+        while (PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+            DispatchMessageW(&message);
+}
+
+void OnCopyStep(CopySteps *steps, int done, int total)
+{
+    CopyIndicator *indicator = reinterpret_cast<CopyIndicator *>(steps);
+    if (!indicator->bar) {
+        if (GetTickCount() - indicator->started < 500)
+            return;
+        ShowIndicator(indicator);
+        if (!indicator->bar)
+            return;
+    }
+    if (total > 0) {
+        SendMessageW(indicator->bar, PBM_SETRANGE32, 0, total);
+        SendMessageW(indicator->bar, PBM_SETPOS, static_cast<WPARAM>(done), 0);
+    }
+    LetPaint(indicator);
+}
+
+CopyIndicator StartIndicator(HWND owner, UINT caption, bool restoring)
+{
+    return {{OnCopyStep}, owner, GetTickCount(), caption, restoring, nullptr, false};
+}
+
+void EndIndicator(CopyIndicator *indicator)
+{
+    if (!indicator->bar)
+        return;
+    // The owner first, so that it is the window activated when the bar goes.
+    if (indicator->ownerDisabled)
+        EnableWindow(indicator->owner, TRUE);
+    DestroyWindow(indicator->bar);
+}
+
+}  // namespace
+
+std::wstring StorePathOf(sqlite3 *db)
+{
+    const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!name || !*name)
+        return std::wstring();
+    int units = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
+    std::wstring path(static_cast<size_t>(units > 0 ? units : 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, name, -1, &path[0], units);
+    path.resize(wcslen(path.c_str()));
+    return path;
+}
+
+bool BackupRunning()
+{
+    return running;
+}
+
+bool BackUpStore(HWND owner, sqlite3 *db, BackupOccasion occasion, std::wstring *made)
+{
+    if (made)
+        made->clear();
+    std::wstring store = StorePathOf(db);
+    if (store.empty() || running)
+        return true;
+    BackupTime now = BackupTimeNow();
+    bool needed = occasion == kBackupNow ||
+                  (StoreChangedSinceBackup(store, now) &&
+                   (occasion != kBackupWhenDue || NewestBackupOlderThan(store, now, 30)));
+    if (!needed)
+        return true;
+    running = true;
+    CopyIndicator indicator = StartIndicator(owner, IDS_BACKING_UP, false);
+    std::wstring path;
+    int result = TakeBackup(db, store, now, &path, &indicator.steps);
+    EndIndicator(&indicator);
+    running = false;
+    if (result == SQLITE_OK) {
+        if (occasion != kBackupBeforeRestore)
+            ThinBackups(store, now);
+        if (made)
+            *made = path;
+        return true;
+    }
+    // The half-hourly check meets a store another program (or an open transaction) holds now and
+    // again: the next check tries once more.
+    if (occasion == kBackupWhenDue && (result == SQLITE_BUSY || result == SQLITE_LOCKED))
+        return false;
+    bool asked = occasion == kBackupNow || occasion == kBackupBeforeRestore;
+    if (asked || !failureTold)
+        ShowErrorMessage(owner, asked ? IDS_BACKUP_NOT_MADE : IDS_BACKUP_FAILED, BackupFolder(store).c_str());
+    failureTold = failureTold || !asked;
+    return false;
+}
+
+bool RestoreStore(HWND owner, sqlite3 *db, const std::wstring &backupPath)
+{
+    CopyIndicator checking = StartIndicator(owner, IDS_RESTORING, false);
+    running = true;
+    bool sound = BackupIsSound(backupPath, &checking.steps);
+    running = false;
+    EndIndicator(&checking);
+    if (!sound) {
+        ShowErrorMessage(owner, IDS_BACKUP_UNREADABLE, backupPath.c_str());
+        return false;
+    }
+    // The current content is kept first: a restore that cannot keep it does not begin.
+    if (!BackUpStore(owner, db, kBackupBeforeRestore))
+        return false;
+    running = true;
+    CopyIndicator indicator = StartIndicator(owner, IDS_RESTORING, true);
+    int result = RestoreBackup(db, backupPath, &indicator.steps);
+    EndIndicator(&indicator);
+    running = false;
+    if (result == SQLITE_OK)
+        ForgetRowsOfConnection(db);
+    if (result == SQLITE_NOTADB)
+        ShowErrorMessage(owner, IDS_BACKUP_UNREADABLE, backupPath.c_str());
+    else if (result != SQLITE_OK)
+        ShowStoreFailure(owner, IDS_NOT_RESTORED, result, true);
+    return result == SQLITE_OK;
+}

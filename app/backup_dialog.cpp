@@ -129,7 +129,11 @@ INT_PTR CALLBACK BackupsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
         const UINT headings[3] = {IDS_COLUMN_TIME, IDS_COLUMN_PAIRS, IDS_COLUMN_SIZE};
         PrepareListColumns(GetDlgItem(dialog, IDC_BACKUP_LIST), 3, headings);
-        FillBackupList(dialog, state->files.empty() ? std::wstring() : state->files.front().path);
+        FillBackupList(dialog, std::wstring());
+        // The newest first, ready to be restored.
+        if (!state->files.empty())
+            ListView_SetItemState(GetDlgItem(dialog, IDC_BACKUP_LIST), 0, LVIS_SELECTED | LVIS_FOCUSED,
+                                  LVIS_SELECTED | LVIS_FOCUSED);
         SetDialogIcon(dialog);
         return TRUE;
     }

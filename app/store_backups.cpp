@@ -91,6 +91,19 @@ void EndIndicator(CopyIndicator *indicator)
     DestroyWindow(indicator->bar);
 }
 
+// Why a backup failed, when SQLite tells (another program holds the store, the disk is full), and
+// the folder it was to go into.
+std::wstring FailureDetail(int result, const std::wstring &store)
+{
+    UINT cause = result == SQLITE_BUSY || result == SQLITE_LOCKED ? IDS_STORE_BUSY
+               : result == SQLITE_FULL                            ? IDS_STORE_FULL
+                                                                  : 0;
+    wchar_t text[128] = {};
+    if (cause)
+        LoadStringW(GetResourceModule(), cause, text, 128);
+    return (cause ? std::wstring(text) + L"\n" : std::wstring()) + BackupFolder(store);
+}
+
 }  // namespace
 
 std::wstring StorePathOf(sqlite3 *db)
@@ -142,7 +155,7 @@ bool BackUpStore(HWND owner, sqlite3 *db, BackupOccasion occasion, std::wstring 
         return false;
     bool asked = occasion == kBackupNow || occasion == kBackupBeforeRestore;
     if (asked || !failureTold)
-        ShowErrorMessage(owner, asked ? IDS_BACKUP_NOT_MADE : IDS_BACKUP_FAILED, BackupFolder(store).c_str());
+        ShowErrorMessage(owner, asked ? IDS_BACKUP_NOT_MADE : IDS_BACKUP_FAILED, FailureDetail(result, store).c_str());
     failureTold = failureTold || !asked;
     return false;
 }

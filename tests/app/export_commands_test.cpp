@@ -212,8 +212,9 @@ TEST_F(ExportCommandsTest, CommandsTheStoreRefusesSaySo)
         MessageBoxAnswerer ok(IDOK);
         CommandChoosing(one.command, one.path);
         std::vector<std::wstring> texts;
+        // The import's backup before it, which the held store stops too, is said apart.
         for (auto &seen : ok.seen())
-            if (!seen.text.empty())
+            if (!seen.text.empty() && seen.text.rfind(LoadedString(IDS_BACKUP_FAILED), 0) != 0)
                 texts.push_back(seen.text);
         EXPECT_EQ(texts, std::vector<std::wstring>{one.message + (L"\n" + one.path)});
         EXPECT_FALSE(FileExists(folder.File(L"new.xml")) || FileExists(folder.File(L"new.htm")));

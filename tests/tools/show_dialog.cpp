@@ -1,11 +1,13 @@
 // Shows one of the program's dialogs on the screen until it is closed, for looking at it:
 // show_dialog DIALOG_ID DATABASE [CATEGORY_ID [reverse]]. Dialogs 2, 3 and 4 work on the
 // database; 5, the quiz window, and 8, the progress dialog, on one of its categories; 6 and 7
-// need none.
+// need none; 9, the backups dialog, lists the database's backups, and clicks the button given
+// after it (a control ID) a second and a half after it shows, to look at a backup in progress.
 #include <windows.h>
 #include <commctrl.h>
 #include <stdlib.h>
 
+#include "app/backup_dialog.h"
 #include "app/database_files.h"
 #include "app/shell.h"
 #include "quiz/quiz_window.h"
@@ -16,6 +18,22 @@
 #include "sqlite3.h"
 #include "store/phrase_store.h"
 #include "store/settings_dialogs.h"
+
+static DWORD g_mainThread;
+static int g_click;
+
+static BOOL CALLBACK ClickInDialog(HWND window, LPARAM)
+{
+    PostMessageW(window, WM_COMMAND, static_cast<WPARAM>(g_click), 0);
+    return FALSE;
+}
+
+static DWORD WINAPI ClickLater(void *)
+{
+    Sleep(1500);
+    EnumThreadWindows(g_mainThread, ClickInDialog, 0);
+    return 0;
+}
 
 int wmain(int argc, wchar_t **argv)
 {
@@ -32,6 +50,7 @@ int wmain(int argc, wchar_t **argv)
                       : id == IDD_DOWNLOAD   ? BulkDownloadDialog
                       : id == IDD_QUIZ       ? QuizWindowProc
                       : id == IDD_PROGRESS   ? ProgressDialog
+                      : id == IDD_BACKUPS    ? BackupsDialog
                                              : NewDatabaseDialog;
     QuizState quiz = {};
     quiz.db = db;
@@ -45,6 +64,11 @@ int wmain(int argc, wchar_t **argv)
                      : id == IDD_QUIZ         ? reinterpret_cast<LPARAM>(&quiz)
                      : id == IDD_PROGRESS     ? reinterpret_cast<LPARAM>(&progress)
                                               : reinterpret_cast<LPARAM>(db);
+    if (id == IDD_BACKUPS && argc > 3) {
+        g_mainThread = GetCurrentThreadId();
+        g_click = _wtoi(argv[3]);
+        CloseHandle(CreateThread(nullptr, 0, ClickLater, nullptr, 0, nullptr));
+    }
     INT_PTR result = DialogBoxParamW(GetResourceModule(), MAKEINTRESOURCEW(id), nullptr, procedure, parameter);
     WaitForBulkDownload();
     sqlite3_close(db);

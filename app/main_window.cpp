@@ -20,6 +20,7 @@
 #include "common/list_rows.h"
 #include "common/settings.h"
 #include "exchange/exam_page.h"
+#include "exchange/text_file.h"
 #include "exchange/workbook.h"
 #include "quiz/quiz_window.h"
 #include "resources/resource_ids.h"
@@ -166,6 +167,19 @@ static void BackUpBeforeChange(HWND window, sqlite3 *db)
     BackUpStore(window, db, kBackupBeforeChange);
 }
 
+// A text file imported into the category and languages the window shows.
+static bool ImportTextFromWindow(HWND window, sqlite3 *db)
+{
+    TextImportContext context = {};
+    context.categoryId = GetComboSelectionData(window, IDC_CATEGORY);
+    if (context.categoryId > 0)
+        context.categoryName = ControlText(GetDlgItem(window, IDC_CATEGORY));
+    context.sourceLanguageId = GetComboSelectionData(window, IDC_SOURCE_LANGUAGE);
+    context.targetLanguageId = GetComboSelectionData(window, IDC_TARGET_LANGUAGE);
+    context.beforeChange = BackUpBeforeChange;
+    return ImportTextFile(window, db, context);
+}
+
 // Shows the store's backups; after one was restored, the store is read again whole.
 static void ShowBackups(HWND window, sqlite3 *db)
 {
@@ -266,6 +280,18 @@ static void OnCommand(HWND window, ShellState *shell, UINT command, UINT notific
         RefillLanguageSelectors(window, db, TRUE);
         FillPhraseList(window, db);
         break;
+    case IDM_IMPORT_TEXT:
+        if (!ImportTextFromWindow(window, db))
+            break;
+        RefillSelector(window, db, TRUE, IDC_CATEGORY, TRUE);
+        RefillLanguageSelectors(window, db, TRUE);
+        FillPhraseList(window, db);
+        break;
+    case IDM_EXPORT_TEXT: {
+        int category = SelectedCategoryOrNone(window);
+        ExportTextFile(window, db, category > 0 ? category : 0);
+        break;
+    }
     case IDM_OPEN_DATABASE:
         OpenDatabase(window, shell, kOpenFromDialog);
         break;

@@ -1,11 +1,10 @@
 // Taking and restoring backups of the open store, with a progress bar for a long copy.
 #include "app/store_backups.h"
 
-#include <commctrl.h>
-
 #include "app/kept_rows.h"
 #include "backup/backups.h"
 #include "common/dialogs.h"
+#include "common/work_progress.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/store_failure.h"
@@ -17,78 +16,27 @@ bool running = false;
 // A backup that failed by itself (not asked for) is told once per run of the program.
 bool failureTold = false;
 
-// The steps of one copy: after half a second a progress bar shows them, and the owner is disabled
-// until the copy ends.
+// The steps of one copy, shown by a progress bar.
 struct CopyIndicator {
     CopySteps steps;   // first: the copy calls back with its address
-    HWND owner;
-    DWORD started;
-    UINT caption;
-    bool restoring;
-    HWND bar;
-    bool ownerDisabled;
+    WorkProgress progress;
 };
-
-void ShowIndicator(CopyIndicator *indicator)
-{
-    wchar_t caption[128] = {};
-    LoadStringW(GetResourceModule(), indicator->caption, caption, 128);
-    RECT owner = {};
-    GetWindowRect(indicator->owner, &owner);
-    const int width = 320, height = 72;
-    indicator->bar = CreateWindowExW(WS_EX_DLGMODALFRAME, PROGRESS_CLASSW, caption, WS_POPUP | WS_CAPTION,
-                                     (owner.left + owner.right - width) / 2, (owner.top + owner.bottom - height) / 2,
-                                     width, height, indicator->owner, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!indicator->bar)
-        return;
-    indicator->ownerDisabled = !EnableWindow(indicator->owner, FALSE);
-    ShowWindow(indicator->bar, SW_SHOWNORMAL);
-    UpdateWindow(indicator->bar);
-}
-
-// Lets the bar and, while the store is only read, every window paint. Nothing else is handled
-// here, so no command can reach the store in the middle of a copy; posted messages wait.
-void LetPaint(const CopyIndicator *indicator)
-{
-    MSG message;
-    while (PeekMessageW(&message, indicator->bar, 0, 0, PM_REMOVE))
-        DispatchMessageW(&message);
-    // A restore writes into the store's connection, which nothing may read until it ends.
-    if (!indicator->restoring)
-        while (PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-            DispatchMessageW(&message);
-}
 
 void OnCopyStep(CopySteps *steps, int done, int total)
 {
-    CopyIndicator *indicator = reinterpret_cast<CopyIndicator *>(steps);
-    if (!indicator->bar) {
-        if (GetTickCount() - indicator->started < 500)
-            return;
-        ShowIndicator(indicator);
-        if (!indicator->bar)
-            return;
-    }
-    if (total > 0) {
-        SendMessageW(indicator->bar, PBM_SETRANGE32, 0, total);
-        SendMessageW(indicator->bar, PBM_SETPOS, static_cast<WPARAM>(done), 0);
-    }
-    LetPaint(indicator);
+    StepWorkProgress(&reinterpret_cast<CopyIndicator *>(steps)->progress, done, total);
 }
 
+// A restore writes into the store's connection, which nothing may read until it ends: no window
+// paints then, but the bar.
 CopyIndicator StartIndicator(HWND owner, UINT caption, bool restoring)
 {
-    return {{OnCopyStep}, owner, GetTickCount(), caption, restoring, nullptr, false};
+    return {{OnCopyStep}, BeginWorkProgress(owner, caption, !restoring)};
 }
 
 void EndIndicator(CopyIndicator *indicator)
 {
-    if (!indicator->bar)
-        return;
-    // The owner first, so that it is the window activated when the bar goes.
-    if (indicator->ownerDisabled)
-        EnableWindow(indicator->owner, TRUE);
-    DestroyWindow(indicator->bar);
+    EndWorkProgress(&indicator->progress);
 }
 
 // Why a backup failed, when SQLite tells (another program holds the store, the disk is full), and

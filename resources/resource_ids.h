@@ -12,6 +12,7 @@
 #define IDD_SPEECH          7
 #define IDD_PROGRESS        8
 #define IDD_BACKUPS         9
+#define IDD_TEXT_IMPORT     10
 #define IDR_MAIN_MENU       1
 #define IDR_LIST_MENU       2
 #define IDI_PROGRAM         1
@@ -76,6 +77,22 @@
 #define IDS_COLUMN_TIME     71
 #define IDS_COLUMN_PAIRS    72
 #define IDS_COLUMN_SIZE     73
+#define IDS_FILTER_TEXT     74
+#define IDS_FILTER_TEXT_SAVE 75
+#define IDS_TEXT_SUMMARY    76
+#define IDS_TEXT_EMPTY      77
+#define IDS_TEXT_NOT_TEXT   78
+#define IDS_TEXT_UNTERMINATED 79
+#define IDS_TEXT_TOO_LONG   80
+#define IDS_TEXT_UNREADABLE 81
+#define IDS_IMPORTING       82
+#define IDS_SEPARATOR_TAB   83
+#define IDS_SEPARATOR_COMMA 84
+#define IDS_SEPARATOR_SEMICOLON 85
+#define IDS_SEPARATOR_PIPE  86
+#define IDS_SEPARATOR_SPACE 87
+#define IDS_NO_COLUMN       88
+#define IDS_TEXT_FIRST_UNUSABLE 89
 
 // Main window controls
 #define IDC_CATEGORY        10
@@ -95,6 +112,8 @@
 #define IDM_OPEN_DATABASE       105
 #define IDM_IMPORT_WORKBOOK     106
 #define IDM_QUIZ                107
+#define IDM_IMPORT_TEXT         108
+#define IDM_EXPORT_TEXT         109
 #define IDM_EXPORT_CATEGORY     110
 #define IDM_EXAM_CATEGORY       112
 #define IDM_QUIZ_REVERSE        113
@@ -162,3 +181,14 @@
 #define IDC_BACKUP_NOW          11
 #define IDC_BACKUP_RESTORE      12
 #define IDC_BACKUP_FOLDER       13
+
+// Text import dialog controls
+#define IDC_TEXT_ENCODING       11
+#define IDC_TEXT_SEPARATOR      20
+#define IDC_TEXT_HEADINGS       21
+#define IDC_TEXT_SOURCE_COLUMN  22
+#define IDC_TEXT_TARGET_COLUMN  23
+#define IDC_TEXT_CATEGORY_COLUMN 24
+#define IDC_TEXT_CATEGORY       25
+#define IDC_TEXT_SKIP_HELD      26
+#define IDC_TEXT_PREVIEW        30

@@ -185,7 +185,7 @@ protected:
 TEST_F(EnglishInterface, DialogsHaveTheSameControls)
 {
     std::vector<WORD> ids = ResourceIds(chinese, RT_DIALOG);
-    EXPECT_EQ(ids, (std::vector<WORD>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(ids, (std::vector<WORD>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(ResourceIds(english, RT_DIALOG), ids);
     for (WORD id : ids) {
         SCOPED_TRACE("dialog " + std::to_string(id));
@@ -340,7 +340,7 @@ TEST_F(EnglishInterface, StringsHaveTheSameIdsAndFormatCodes)
         // The program reads its messages into buffers of 120 units.
         EXPECT_LE(enLength, 120) << "string " << id;
     }
-    EXPECT_EQ(compared, 58);
+    EXPECT_EQ(compared, 74);
     wchar_t text[64] = {};
     LoadStringW(english, 5, text, 64);
     EXPECT_STREQ(text, L"Exam - %s");

@@ -1,0 +1,197 @@
+// Importing a delimited text file: its records stored as pairs in one transaction.
+#include "exchange/text_file.h"
+
+#include "common/dialogs.h"
+#include "common/work_progress.h"
+#include "resources/resource_ids.h"
+#include "sqlite3.h"
+#include "store/known_ids.h"
+#include "store/phrase_store.h"
+#include "store/statement.h"
+#include "store/store_failure.h"
+
+namespace {
+
+// The field at column, or null when the record has none.
+const std::wstring *Field(const TextRecord &record, int column)
+{
+    return column >= 0 && static_cast<size_t>(column) < record.fields.size() ? &record.fields[column] : nullptr;
+}
+
+std::wstring Text(const std::wstring &field, bool html)
+{
+    return html ? TextOfHtml(field) : field;
+}
+
+// Stores the pair of one record. False when the store failed.
+bool StoreRecord(const TextRecord &record, const TextImportSettings &settings, KnownIds *known, KnownPairs *pairs,
+                 PhraseInserter *inserter, TextImportCounts *counts)
+{
+    const std::wstring *sourceField = Field(record, settings.columns.source);
+    const std::wstring *targetField = Field(record, settings.columns.target);
+    if (!sourceField || !targetField || (sourceField->empty() && targetField->empty())) {
+        if (counts->unusable++ == 0)
+            counts->firstUnusableLine = record.line;
+        return true;
+    }
+    std::wstring source = Text(*sourceField, settings.html), target = Text(*targetField, settings.html);
+    const std::wstring *categoryField = Field(record, settings.columns.category);
+    std::wstring category = categoryField ? Text(*categoryField, settings.html) : std::wstring();
+    RecordId categoryId = KnownCategoryId(known, category.empty() ? settings.defaultCategory : category);
+    RecordId sourceId = settings.sourceLanguageId, targetId = settings.targetLanguageId;
+    // Language codes of the file's own, where it has them; a new code is a new language.
+    const std::wstring *sourceCode = Field(record, settings.columns.sourceLanguage);
+    const std::wstring *targetCode = Field(record, settings.columns.targetLanguage);
+    if (sourceCode && !sourceCode->empty())
+        sourceId = KnownLanguageId(known, *sourceCode, sourceCode->c_str());
+    if (targetCode && !targetCode->empty())
+        targetId = KnownLanguageId(known, *targetCode, targetCode->c_str());
+    if (!categoryId || !sourceId || !targetId)
+        return false;
+    if (settings.skipHeld) {
+        bool held = false;
+        if (!KnownPairHeld(pairs, categoryId, sourceId, targetId, source, target, &held))
+            return false;
+        if (held) {
+            counts->held++;
+            return true;
+        }
+    }
+    RecordId id = InsertPhraseWith(inserter, categoryId, sourceId, targetId, source.c_str(), target.c_str());
+    if (!id)
+        return false;
+    if (settings.skipHeld)
+        AddKnownPair(pairs, id, categoryId, sourceId, targetId, source, target);
+    counts->added++;
+    return true;
+}
+
+void ShowTextSummary(HWND owner, const TextImportCounts &counts)
+{
+    wchar_t title[128] = {}, format[128] = {}, text[256] = {};
+    GetWindowTextW(owner, title, 128);
+    LoadStringW(GetResourceModule(), IDS_TEXT_SUMMARY, format, 128);
+    _snwprintf(text, 255, format, counts.added, counts.held, counts.unusable);
+    std::wstring message = text;
+    if (counts.unusable > 0) {
+        wchar_t line[160] = {};
+        LoadStringW(GetResourceModule(), IDS_TEXT_FIRST_UNUSABLE, format, 128);
+        _snwprintf(line, 159, format, counts.firstUnusableLine);
+        message += L"\n";
+        message += line;
+    }
+    MessageBoxW(owner, message.c_str(), title, MB_OK | MB_ICONINFORMATION);
+}
+
+// Says why the file could not be read: line is where, for a quote never closed or a record too long.
+void ShowTextFailure(HWND owner, TextFailure failure, int line, const std::wstring &path)
+{
+    UINT what = failure == TextFailure::Empty        ? IDS_TEXT_EMPTY
+              : failure == TextFailure::NotText      ? IDS_TEXT_NOT_TEXT
+              : failure == TextFailure::Unterminated ? IDS_TEXT_UNTERMINATED
+              : failure == TextFailure::TooLong      ? IDS_TEXT_TOO_LONG
+                                                     : IDS_TEXT_UNREADABLE;
+    wchar_t format[128] = {}, text[160] = {};
+    LoadStringW(GetResourceModule(), what, format, 128);
+    _snwprintf(text, 159, format, line);
+    std::wstring message = std::wstring(text) + L"\n" + path;
+    wchar_t title[128] = {};
+    GetWindowTextW(owner, title, 128);
+    MessageBoxW(owner, message.c_str(), title, MB_ICONERROR);
+}
+
+struct ImportProgress {
+    TextImportSteps steps;
+    WorkProgress progress;
+};
+
+void OnImportStep(TextImportSteps *steps, long long done, long long total)
+{
+    StepWorkProgress(&reinterpret_cast<ImportProgress *>(steps)->progress, done, total);
+}
+
+}  // namespace
+
+int ImportTextRecords(sqlite3 *db, TextReader *reader, const TextDirectives &directives,
+                      const TextImportSettings &settings, TextImportCounts *counts, TextFailure *failure,
+                      int *failureLine, int *cause, TextImportSteps *steps)
+{
+    *counts = TextImportCounts();
+    *failure = TextFailure::None;
+    *failureLine = 0;
+    *cause = SQLITE_OK;
+    RecordParser parser = {reader, settings.separator};
+    StartRecords(reader, &parser, directives);
+    // The whole file in one transaction of the import's own, taken with the write lock at once.
+    if (!sqlite3_get_autocommit(db) || RunStatement(db, L"Begin Immediate") != SQLITE_DONE) {
+        *cause = sqlite3_errcode(db);
+        return kTextNotStored;
+    }
+    KnownIds known;
+    KnownPairs pairs;
+    PhraseInserter inserter = {};
+    bool stored = BeginKnownIds(db, &known) && (!settings.skipHeld || BeginKnownPairs(db, &pairs)) &&
+                  BeginPhraseInserts(db, &inserter);
+    TextRecord record;
+    bool first = true;
+    int read = 0;
+    while (stored && ReadRecord(&parser, &record, failure, failureLine)) {
+        if (first && settings.headings) {
+            first = false;
+            continue;
+        }
+        first = false;
+        stored = StoreRecord(record, settings, &known, &pairs, &inserter, counts) &&
+                 sqlite3_get_autocommit(db) == 0;
+        if (steps && ++read % 1024 == 0)
+            steps->step(steps, reader->BytesRead(), reader->Size());
+    }
+    if (!stored)
+        *cause = sqlite3_errcode(db);
+    if (inserter.statement)
+        EndPhraseInserts(&inserter);
+    EndKnownPairs(&pairs);
+    EndKnownIds(&known);
+    bool committed = stored && *failure == TextFailure::None && RunStatement(db, L"Commit") == SQLITE_DONE;
+    if (!committed) {
+        if (stored && *failure == TextFailure::None)
+            *cause = sqlite3_errcode(db);
+        if (!sqlite3_get_autocommit(db))
+            RunStatement(db, L"Rollback");
+        *counts = TextImportCounts();
+        return *failure != TextFailure::None ? kTextUnreadable : kTextNotStored;
+    }
+    return counts->added;
+}
+
+bool ImportTextFile(HWND owner, sqlite3 *db, const TextImportContext &context)
+{
+    wchar_t path[MAX_PATH];
+    if (!AskFileName(owner, path, FALSE, L"csv", IDS_FILTER_TEXT))
+        return false;
+    TextReader reader;
+    TextFailure failure = TextFailure::None;
+    if (!reader.Open(path, &failure)) {
+        ShowTextFailure(owner, failure, 0, path);
+        return false;
+    }
+    TextImportDialogState state = {db, &reader, path, {}, {}, &context};
+    if (DialogBoxParamW(GetResourceModule(), MAKEINTRESOURCEW(IDD_TEXT_IMPORT), owner, TextImportDialog,
+                        reinterpret_cast<LPARAM>(&state)) != 1)
+        return false;
+    if (context.beforeChange)
+        context.beforeChange(owner, db);
+    ImportProgress progress = {{OnImportStep}, BeginWorkProgress(owner, IDS_IMPORTING, false)};
+    TextImportCounts counts;
+    int line = 0, cause = SQLITE_OK;
+    int added = ImportTextRecords(db, &reader, state.directives, state.settings, &counts, &failure, &line, &cause,
+                                  &progress.steps);
+    EndWorkProgress(&progress.progress);
+    if (added == kTextUnreadable)
+        ShowTextFailure(owner, failure, line, path);
+    else if (added == kTextNotStored)
+        ShowStoreFailure(owner, IDS_NOT_IMPORTED, cause, true, path);
+    else
+        ShowTextSummary(owner, counts);
+    return added > 0;
+}

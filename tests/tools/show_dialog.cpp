@@ -2,13 +2,15 @@
 // show_dialog DIALOG_ID DATABASE [CATEGORY_ID [reverse]]. Dialogs 2, 3 and 4 work on the
 // database; 5, the quiz window, and 8, the progress dialog, on one of its categories; 6 and 7
 // need none; 9, the backups dialog, lists the database's backups, and clicks the button given
-// after it (a control ID) a second and a half after it shows, to look at a backup in progress.
+// after it (a control ID) a second and a half after it shows, to look at a backup in progress;
+// 10, the text import dialog, shows the text file given after the database.
 #include <windows.h>
 #include <commctrl.h>
 #include <stdlib.h>
 
 #include "app/backup_dialog.h"
 #include "app/database_files.h"
+#include "exchange/text_file.h"
 #include "app/shell.h"
 #include "quiz/quiz_window.h"
 #include "review/progress_dialog.h"
@@ -51,6 +53,7 @@ int wmain(int argc, wchar_t **argv)
                       : id == IDD_QUIZ       ? QuizWindowProc
                       : id == IDD_PROGRESS   ? ProgressDialog
                       : id == IDD_BACKUPS    ? BackupsDialog
+                      : id == IDD_TEXT_IMPORT ? TextImportDialog
                                              : NewDatabaseDialog;
     QuizState quiz = {};
     quiz.db = db;
@@ -60,9 +63,16 @@ int wmain(int argc, wchar_t **argv)
     progress.db = db;
     progress.categoryId = quiz.categoryId;
     progress.now = UnixNow();
+    TextReader reader;
+    TextFailure failure;
+    TextImportContext context = {0, L"", 1, 2, nullptr};
+    TextImportDialogState text = {db, &reader, argc > 3 ? argv[3] : L"", {}, {}, &context};
+    if (id == IDD_TEXT_IMPORT && (argc < 4 || !reader.Open(argv[3], &failure)))
+        return 3;
     LPARAM parameter = id == IDD_NEW_DATABASE ? reinterpret_cast<LPARAM>(path)
                      : id == IDD_QUIZ         ? reinterpret_cast<LPARAM>(&quiz)
                      : id == IDD_PROGRESS     ? reinterpret_cast<LPARAM>(&progress)
+                     : id == IDD_TEXT_IMPORT  ? reinterpret_cast<LPARAM>(&text)
                                               : reinterpret_cast<LPARAM>(db);
     if (id == IDD_BACKUPS && argc > 3) {
         g_mainThread = GetCurrentThreadId();

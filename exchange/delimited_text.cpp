@@ -310,9 +310,18 @@ bool ReadRecord(RecordParser *parser, TextRecord *record, TextFailure *failure, 
 {
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
     *failure = TextFailure::None;
-    record->fields.clear();
+    // The record's strings are reused from one record to the next: no allocation per field.
+    std::vector<std::wstring> &fields = record->fields;
+    size_t count = 0;
+    auto newField = [&fields, &count]() -> std::wstring * {
+        if (count == fields.size())
+            fields.emplace_back();
+        std::wstring *field = &fields[count++];
+        field->clear();
+        return field;
+    };
     record->line = parser->line;
-    std::wstring field;
+    std::wstring *field = newField();
     State state = State::FieldStart;
     size_t units = 0;
     int quoteLine = 0;
@@ -326,6 +335,7 @@ bool ReadRecord(RecordParser *parser, TextRecord *record, TextFailure *failure, 
         }
         if (c < 0 && parser->reader->Failed()) {
             *failure = TextFailure::Unreadable;
+            fields.resize(count);
             return false;
         }
         if (!started) {
@@ -336,46 +346,49 @@ bool ReadRecord(RecordParser *parser, TextRecord *record, TextFailure *failure, 
             if (c < 0) {
                 *failure = TextFailure::Unterminated;
                 *failureLine = quoteLine;
+                fields.resize(count);
                 return false;
             }
             if (c == L'"')
                 state = State::QuoteInQuoted;
             else
-                field.push_back(static_cast<wchar_t>(c));
+                field->push_back(static_cast<wchar_t>(c));
             if (c == L'\n')
                 parser->line++;
         } else if (c == static_cast<int>(parser->separator) && c >= 0) {
-            record->fields.push_back(std::move(field));
-            field.clear();
+            field = newField();
             state = State::FieldStart;
         } else if (c < 0 || c == L'\n' || c == L'\r') {
             if (c >= 0)
                 parser->line++;
             parser->pendingLf = c == L'\r';
-            bool emptyLine = state == State::FieldStart && record->fields.empty();
+            bool emptyLine = state == State::FieldStart && count == 1;
             if (emptyLine) {
-                if (c < 0)
+                if (c < 0) {
+                    fields.clear();
                     return false;
+                }
                 started = false;
                 units = 0;
                 continue;
             }
-            record->fields.push_back(std::move(field));
+            fields.resize(count);
             return true;
         } else if (state == State::FieldStart && c == L'"') {
             state = State::Quoted;
             quoteLine = parser->line;
         } else if (state == State::QuoteInQuoted && c == L'"') {
-            field.push_back(L'"');
+            field->push_back(L'"');
             state = State::Quoted;
         } else {
             // Text after a closing quote is kept as it stands, as spreadsheets read it.
-            field.push_back(static_cast<wchar_t>(c));
+            field->push_back(static_cast<wchar_t>(c));
             state = State::Unquoted;
         }
         if (++units > kMostRecordUnits) {
             *failure = TextFailure::TooLong;
             *failureLine = record->line;
+            fields.resize(count);
             return false;
         }
     }

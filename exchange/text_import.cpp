@@ -18,11 +18,6 @@ const std::wstring *Field(const TextRecord &record, int column)
     return column >= 0 && static_cast<size_t>(column) < record.fields.size() ? &record.fields[column] : nullptr;
 }
 
-std::wstring Text(const std::wstring &field, bool html)
-{
-    return html ? TextOfHtml(field) : field;
-}
-
 // Stores the pair of one record. False when the store failed.
 bool StoreRecord(const TextRecord &record, const TextImportSettings &settings, KnownIds *known, KnownPairs *pairs,
                  PhraseInserter *inserter, TextImportCounts *counts)
@@ -34,10 +29,15 @@ bool StoreRecord(const TextRecord &record, const TextImportSettings &settings, K
             counts->firstUnusableLine = record.line;
         return true;
     }
-    std::wstring source = Text(*sourceField, settings.html), target = Text(*targetField, settings.html);
+    // Fields are taken as they stand, unless they are HTML.
+    std::wstring sourceText, targetText, categoryText;
+    const std::wstring &source = settings.html ? (sourceText = TextOfHtml(*sourceField)) : *sourceField;
+    const std::wstring &target = settings.html ? (targetText = TextOfHtml(*targetField)) : *targetField;
     const std::wstring *categoryField = Field(record, settings.columns.category);
-    std::wstring category = categoryField ? Text(*categoryField, settings.html) : std::wstring();
-    RecordId categoryId = KnownCategoryId(known, category.empty() ? settings.defaultCategory : category);
+    if (categoryField && settings.html)
+        categoryField = &(categoryText = TextOfHtml(*categoryField));
+    RecordId categoryId = KnownCategoryId(
+        known, categoryField && !categoryField->empty() ? *categoryField : settings.defaultCategory);
     RecordId sourceId = settings.sourceLanguageId, targetId = settings.targetLanguageId;
     // Language codes of the file's own, where it has them; a new code is a new language.
     const std::wstring *sourceCode = Field(record, settings.columns.sourceLanguage);

@@ -87,22 +87,28 @@ void EndKnownIds(KnownIds *known)
 
 namespace {
 
-// FNV-1a over the pair's values; a text is hashed with its length, so no two pairs' values run
-// into each other.
+// FNV-1a over the pair's values, taken four bytes at a time (a byte at a time, the hashing of a
+// large import's rows took longer than storing them in a 32-bit build); a text is hashed with its
+// length, so no two pairs' values run into each other. A hash only picks the rows to compare:
+// pairs that share one are still told apart by the store.
 struct PairHash {
     std::uint64_t value = 14695981039346656037ULL;
 
-    void Add(const void *bytes, size_t size)
+    void AddWord(std::uint32_t word) { value = (value ^ word) * 1099511628211ULL; }
+    void AddNumber(long long number)
     {
-        const unsigned char *byte = static_cast<const unsigned char *>(bytes);
-        for (size_t i = 0; i < size; i++)
-            value = (value ^ byte[i]) * 1099511628211ULL;
+        AddWord(static_cast<std::uint32_t>(number));
+        AddWord(static_cast<std::uint32_t>(static_cast<unsigned long long>(number) >> 32));
     }
-    void AddNumber(long long number) { Add(&number, sizeof number); }
     void AddText(const wchar_t *text, size_t length)
     {
         AddNumber(static_cast<long long>(length));
-        Add(text, length * sizeof(wchar_t));
+        size_t i = 0;
+        for (; i + 1 < length; i += 2)
+            AddWord(static_cast<std::uint32_t>(static_cast<std::uint16_t>(text[i])) |
+                    static_cast<std::uint32_t>(static_cast<std::uint16_t>(text[i + 1])) << 16);
+        if (i < length)
+            AddWord(static_cast<std::uint16_t>(text[i]));
     }
 };
 

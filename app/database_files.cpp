@@ -6,6 +6,9 @@
 #include "app/phrase_list.h"
 #include "app/shell.h"
 #include "app/store_backups.h"
+#include "common/work_progress.h"
+#include "merge/store_merge.h"
+#include "store/store_failure.h"
 #include "common/dialogs.h"
 #include "common/file_names.h"
 #include "common/settings.h"
@@ -59,7 +62,58 @@ void OnNewDatabaseOk(HWND dialog)
     EndDialog(dialog, 1);
 }
 
+struct MergeProgress {
+    MergeSteps steps;
+    WorkProgress progress;
+    HWND window;
+    sqlite3 *db;
+};
+
+void OnMergeStep(MergeSteps *steps, long long done, long long total)
+{
+    StepWorkProgress(&reinterpret_cast<MergeProgress *>(steps)->progress, done, total);
+}
+
+// Once the other store is read: the open one as it stands is kept first.
+void BackUpBeforeMerge(void *context)
+{
+    MergeProgress *merge = static_cast<MergeProgress *>(context);
+    BackUpStore(merge->window, merge->db, kBackupBeforeChange);
+}
+
+void ShowMergeSummary(HWND window, const MergeCounts &counts)
+{
+    wchar_t title[128] = {}, format[160] = {}, text[320] = {};
+    GetWindowTextW(window, title, 128);
+    LoadStringW(GetResourceModule(), IDS_MERGE_SUMMARY, format, 160);
+    _snwprintf(text, 319, format, counts.pairs, counts.categories, counts.languages, counts.ratings, counts.pairsThere,
+               counts.ratingsThere);
+    MessageBoxW(window, text, title, MB_OK | MB_ICONINFORMATION);
+}
+
 }  // namespace
+
+bool MergeDatabase(HWND window, sqlite3 *db)
+{
+    wchar_t path[MAX_PATH] = {};
+    if (!AskFileName(window, path, FALSE, L"db", IDS_FILTER_DB))
+        return false;
+    MergeProgress merge = {{OnMergeStep}, BeginWorkProgress(window, IDS_MERGING, false), window, db};
+    MergeCounts counts;
+    int result = MergeStore(db, path, &counts, &merge.steps, BackUpBeforeMerge, &merge);
+    EndWorkProgress(&merge.progress);
+    if (result == kMergeSameStore)
+        ShowErrorMessage(window, IDS_MERGE_SAME, path);
+    else if (result == kMergeNotAStore)
+        ReportNotAStore(window, path);
+    else if (result == kForeignReviewTables)
+        ShowErrorMessage(window, IDS_REVIEW_FOREIGN_TABLES);
+    else if (result != SQLITE_OK)
+        ShowStoreFailure(window, IDS_NOT_MERGED, result, true, path);
+    else
+        ShowMergeSummary(window, counts);
+    return result == SQLITE_OK && (counts.pairs > 0 || counts.ratings > 0);
+}
 
 void ReportNotAStore(HWND window, const wchar_t *path)
 {

@@ -1,8 +1,11 @@
-// Switching the main window to another database file, and the new-database dialog (dialog 6).
+// Switching the main window to another database file, merging another into it, and the
+// new-database dialog (dialog 6).
 // Main thread only.
 #pragma once
 
 #include <windows.h>
+
+struct sqlite3;
 
 struct ShellState;
 
@@ -22,3 +25,8 @@ INT_PTR CALLBACK NewDatabaseDialog(HWND dialog, UINT message, WPARAM wParam, LPA
 
 // Says in a message box that the file at path is no phrase store and was not opened.
 void ReportNotAStore(HWND window, const wchar_t *path);
+
+// Asks for another phrase store and merges it into the open one (its pairs, categories, languages
+// and ratings), after backing the open one up; a message says what was added, or why nothing was.
+// True when pairs or ratings were added.
+bool MergeDatabase(HWND window, sqlite3 *db);

@@ -298,6 +298,13 @@ static void OnCommand(HWND window, ShellState *shell, UINT command, UINT notific
     case IDM_NEW_DATABASE:
         OpenDatabase(window, shell, kOpenNewDatabase);
         break;
+    case IDM_MERGE_STORE:
+        if (!MergeDatabase(window, db))
+            break;
+        RefillSelector(window, db, TRUE, IDC_CATEGORY, TRUE);
+        RefillLanguageSelectors(window, db, TRUE);
+        FillPhraseList(window, db);
+        break;
     case IDM_SWAP_CATEGORY:
     case IDM_SWAP_ALL:
         SwapSides(window, db, command == IDM_SWAP_ALL ? 0 : GetComboSelectionData(window, IDC_CATEGORY));

@@ -93,6 +93,10 @@
 #define IDS_SEPARATOR_SPACE 87
 #define IDS_NO_COLUMN       88
 #define IDS_TEXT_FIRST_UNUSABLE 89
+#define IDS_MERGE_SUMMARY   90
+#define IDS_MERGE_SAME      91
+#define IDS_NOT_MERGED      92
+#define IDS_MERGING         93
 
 // Main window controls
 #define IDC_CATEGORY        10
@@ -128,6 +132,7 @@
 #define IDM_FIND                122
 #define IDM_FIND_NEXT           123
 #define IDM_BACKUPS             124
+#define IDM_MERGE_STORE         125
 #define IDM_DATABASE_FIRST      200
 #define IDM_DATABASE_LAST       249
 #define IDM_PLUGIN_FIRST        400

@@ -246,7 +246,7 @@ bool ReplayLog(sqlite3 *db, long long phraseId, StoredReview *stored, bool *revi
     *stored = {};
     *reviewed = false;
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, L"SELECT TIME,RATING FROM REVIEWLOG WHERE PHRASEID=? ORDER BY TIME,ID", -1,
+    if (sqlite3_prepare16_v2(db, L"SELECT TIME,RATING FROM REVIEWLOG WHERE PHRASEID=? ORDER BY TIME,RATING,ID", -1,
                              &statement, nullptr) != SQLITE_OK)
         return false;
     int step = sqlite3_bind_int64(statement, 1, phraseId) == SQLITE_OK ? SQLITE_ROW : SQLITE_ERROR;
@@ -399,4 +399,33 @@ int RecordRating(sqlite3 *db, long long phraseId, const std::wstring &source, co
     if (foreign)
         return kForeignReviewTables;
     return changed ? kPairChanged : result;
+}
+
+ReplayedReview ReplayRatings(std::vector<LoggedRating> *ratings, std::vector<ReplayedRating> *steps)
+{
+    std::sort(ratings->begin(), ratings->end(), [](const LoggedRating &a, const LoggedRating &b) {
+        return a.time != b.time ? a.time < b.time : a.rating != b.rating ? a.rating < b.rating : a.id < b.id;
+    });
+    steps->clear();
+    StoredReview stored = {};
+    bool reviewed = false;
+    int lastRating = 0;
+    for (const LoggedRating &logged : *ratings) {
+        if (logged.rating != kRatingAgain && logged.rating != kRatingGood) {
+            steps->push_back({false, std::nullopt, 0.0, 0.0});
+            continue;
+        }
+        std::optional<int> elapsed = RateStored(&stored, reviewed, logged.rating, logged.time);
+        reviewed = true;
+        lastRating = logged.rating;
+        steps->push_back({true, elapsed, stored.state.stability, stored.state.difficulty});
+    }
+    ReplayedReview review = {reviewed, stored.state.stability, stored.state.difficulty, 0, stored.last, stored.reps,
+                             stored.lapses};
+    if (reviewed) {
+        long long dueDay =
+            LearningDay(stored.last) + (lastRating == kRatingAgain ? 0 : NextIntervalDays(stored.state.stability));
+        review.due = LearningDayStart(dueDay);
+    }
+    return review;
 }

@@ -4,6 +4,7 @@
 // in another program's form are read and written nothing of: the result is kForeignReviewTables.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,3 +54,31 @@ constexpr int kPairChanged = -2;
 // code for why it could not be written.
 int RecordRating(sqlite3 *db, long long phraseId, const std::wstring &source, const std::wstring &target, int rating,
                  UnixTime now);
+
+// One rating of a pair's log.
+struct LoggedRating {
+    long long id;   // its REVIEWLOG row
+    UnixTime time;
+    int rating;
+};
+
+// What replaying one rating gives its log row; a rating other than the review's two counts for
+// nothing and leaves its row as it is.
+struct ReplayedRating {
+    bool counted;
+    std::optional<int> elapsedDays;   // none for the first
+    double stability, difficulty;
+};
+
+// A pair's REVIEW row after its whole log.
+struct ReplayedReview {
+    bool reviewed;   // some rating counted
+    double stability, difficulty;
+    UnixTime due, last;
+    int reps, lapses;
+};
+
+// Replays a pair's ratings as RecordRating made them one after another, in the order of their
+// time, then rating, then ID (ratings is sorted so, in place): the same ratings give the same
+// state whichever store they were logged in first. steps gets one entry per rating, in that order.
+ReplayedReview ReplayRatings(std::vector<LoggedRating> *ratings, std::vector<ReplayedRating> *steps);

@@ -162,13 +162,13 @@ bool BeginKnownPairs(sqlite3 *db, KnownPairs *pairs)
                                 -1, &pairs->read, nullptr) == SQLITE_OK;
 }
 
-bool KnownPairHeld(KnownPairs *pairs, long long categoryId, long long sourceLanguageId, long long targetLanguageId,
-                   const std::wstring &source, const std::wstring &target, bool *held)
+bool FindKnownPair(KnownPairs *pairs, long long categoryId, long long sourceLanguageId, long long targetLanguageId,
+                   const std::wstring &source, const std::wstring &target, long long *found)
 {
-    *held = false;
+    *found = 0;
     auto range = pairs->ids.equal_range(HashOf(categoryId, sourceLanguageId, targetLanguageId, source.c_str(),
                                                source.size(), target.c_str(), target.size()));
-    for (auto it = range.first; it != range.second && !*held; ++it) {
+    for (auto it = range.first; it != range.second && !*found; ++it) {
         sqlite3_stmt *read = pairs->read;
         sqlite3_reset(read);
         int step = sqlite3_bind_int64(read, 1, it->second) == SQLITE_OK &&
@@ -182,9 +182,19 @@ bool KnownPairHeld(KnownPairs *pairs, long long categoryId, long long sourceLang
         sqlite3_clear_bindings(read);
         if (step != SQLITE_ROW && step != SQLITE_DONE)
             return false;
-        *held = step == SQLITE_ROW;
+        if (step == SQLITE_ROW)
+            *found = it->second;
     }
     return true;
+}
+
+bool KnownPairHeld(KnownPairs *pairs, long long categoryId, long long sourceLanguageId, long long targetLanguageId,
+                   const std::wstring &source, const std::wstring &target, bool *held)
+{
+    long long found = 0;
+    bool read = FindKnownPair(pairs, categoryId, sourceLanguageId, targetLanguageId, source, target, &found);
+    *held = found != 0;
+    return read;
 }
 
 void AddKnownPair(KnownPairs *pairs, long long id, long long categoryId, long long sourceLanguageId,

@@ -45,6 +45,11 @@ struct KnownPairs {
 // either way.
 bool BeginKnownPairs(sqlite3 *db, KnownPairs *pairs);
 
+// The ID of the store's pair with these values (found is 0 when it holds none). False when that
+// could not be read.
+bool FindKnownPair(KnownPairs *pairs, long long categoryId, long long sourceLanguageId, long long targetLanguageId,
+                   const std::wstring &source, const std::wstring &target, long long *found);
+
 // Whether the store holds the pair. False when that could not be read.
 bool KnownPairHeld(KnownPairs *pairs, long long categoryId, long long sourceLanguageId, long long targetLanguageId,
                    const std::wstring &source, const std::wstring &target, bool *held);

@@ -36,7 +36,7 @@ TEST(DatabaseMenu, ListsAtMostFiftyDatabasesAfterTheLastSeparator)
     HMENU bar = LoadMenuW(GetResourceModule(), MAKEINTRESOURCEW(IDR_MAIN_MENU));
     HMENU file = GetSubMenu(bar, 0);
     const int fixed = GetMenuItemCount(file);
-    ASSERT_EQ(fixed, 11);
+    ASSERT_EQ(fixed, 12);
     EXPECT_EQ(GetMenuItemID(file, fixed - 1), 0u) << "the list follows a separator";
 
     for (int round = 0; round < 2; round++) {

@@ -161,6 +161,21 @@ static void SwapSides(HWND window, sqlite3 *db, RecordId category)
     FillPhraseList(window, db);
 }
 
+// The other interface from the next start: English while the program shows Chinese (its own
+// resources), Chinese while it shows a translation.
+static void SwitchInterfaceLanguage(HWND window)
+{
+    bool chinese = GetResourceModule() == GetModuleHandleW(nullptr);
+    if (!WriteSettingText(kLanguageValue, chinese ? L"en" : L"zh")) {
+        ShowErrorMessage(window, IDS_RECORD_NOT_STORED);
+        return;
+    }
+    wchar_t title[128] = {}, text[128] = {};
+    GetWindowTextW(window, title, 128);
+    LoadStringW(GetResourceModule(), IDS_LANGUAGE_CHANGED, text, 128);
+    MessageBoxW(window, text, title, MB_OK | MB_ICONINFORMATION);
+}
+
 // Before an operation that may change many pairs, the store as it stands is kept.
 static void BackUpBeforeChange(HWND window, sqlite3 *db)
 {
@@ -234,6 +249,9 @@ static void OnCommand(HWND window, ShellState *shell, UINT command, UINT notific
                         LanguageSettingsDialog, reinterpret_cast<LPARAM>(db));
         RefillLanguageSelectors(window, db, TRUE);
         FillPhraseList(window, db);
+        break;
+    case IDM_INTERFACE_LANGUAGE:
+        SwitchInterfaceLanguage(window);
         break;
     case IDM_SPEECH_SETTINGS:
         if (DialogBoxParamW(GetResourceModule(), MAKEINTRESOURCEW(IDD_SPEECH), window,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -42,18 +43,30 @@ HMODULE GetResourceModule()
     // Loaded once and kept to the end: a module mapped as a data file is not found again by
     // name, so each load would map the file anew.
     static HMODULE translated = nullptr;
+    static bool looked = false;
     HMODULE module = translated;
-    if (!module) {
-        wchar_t path[MAX_PATH + 4];
+    if (!looked) {
+        looked = true;
+        // The module beside the program first, as installs before the language setting have it;
+        // then the English one in the folder "en" when the user chose English.
+        wchar_t path[MAX_PATH + 8];
         DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
         if (length > 0 && length < MAX_PATH) {
-            wcscat(path, L".mui");
-            if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) {
-                module = GetModuleHandleW(path);
+            std::wstring beside = std::wstring(path) + L".mui";
+            std::wstring english = beside;
+            size_t slash = english.find_last_of(L'\\');
+            english.insert(slash == std::wstring::npos ? 0 : slash + 1, L"en\\");
+            wchar_t language[8] = {};
+            ReadSettingText(kLanguageValue, language, 8);
+            for (const std::wstring &candidate : {beside, english}) {
+                if (module || (candidate == english && lstrcmpiW(language, L"en") != 0) ||
+                    GetFileAttributesW(candidate.c_str()) == INVALID_FILE_ATTRIBUTES)
+                    continue;
+                module = GetModuleHandleW(candidate.c_str());
                 if (!module)
-                    module = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-                translated = module;
+                    module = LoadLibraryExW(candidate.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
             }
+            translated = module;
         }
     }
     if (!module)

@@ -6,6 +6,7 @@ const wchar_t kLastDatabaseValue[] = L"LastDB";
 const wchar_t kLastCategoryValue[] = L"LastCategory";
 const wchar_t kEngineValue[] = L"Engine";
 const wchar_t kVoiceValue[] = L"Voice";
+const wchar_t kLanguageValue[] = L"Language";
 
 // Owns an open registry key.
 struct RegistryKey {

@@ -13,6 +13,8 @@ extern const wchar_t kLastDatabaseValue[];
 extern const wchar_t kLastCategoryValue[];
 extern const wchar_t kEngineValue[];
 extern const wchar_t kVoiceValue[];
+// "en": the English interface (en\Lingotrove.exe.mui beside the program); anything else: Chinese.
+extern const wchar_t kLanguageValue[];
 
 // Whether the key can be opened (or created) for reading: false only when the registry refuses.
 bool CanReadSettings();

@@ -97,6 +97,7 @@
 #define IDS_MERGE_SAME      91
 #define IDS_NOT_MERGED      92
 #define IDS_MERGING         93
+#define IDS_LANGUAGE_CHANGED 94
 
 // Main window controls
 #define IDC_CATEGORY        10
@@ -133,6 +134,7 @@
 #define IDM_FIND_NEXT           123
 #define IDM_BACKUPS             124
 #define IDM_MERGE_STORE         125
+#define IDM_INTERFACE_LANGUAGE  126
 #define IDM_DATABASE_FIRST      200
 #define IDM_DATABASE_LAST       249
 #define IDM_PLUGIN_FIRST        400

@@ -249,7 +249,10 @@ TEST_F(EnglishInterface, MenusHaveTheSameCommandsAtTheSamePlaces)
         EXPECT_EQ(enItems, zhItems);
         ASSERT_EQ(enTexts.size(), zhTexts.size());
         for (size_t i = 0; i < enTexts.size(); i++) {
-            EXPECT_FALSE(HasChinese(enTexts[i])) << enTexts[i];
+            // The switch back to Chinese is written in Chinese, as a language is offered in its own.
+            if (enTexts[i] != L"\u4E2D\u6587\u4ECB\u9762") {
+                EXPECT_FALSE(HasChinese(enTexts[i])) << enTexts[i];
+            }
             EXPECT_EQ(enTexts[i].empty(), zhTexts[i].empty()) << enItems[i];
             // A mnemonic wherever the Chinese item has one.
             if (zhTexts[i].find(L'&') != std::wstring::npos) {
@@ -340,7 +343,7 @@ TEST_F(EnglishInterface, StringsHaveTheSameIdsAndFormatCodes)
         // The program reads its messages into buffers of 120 units.
         EXPECT_LE(enLength, 120) << "string " << id;
     }
-    EXPECT_EQ(compared, 78);
+    EXPECT_EQ(compared, 79);
     wchar_t text[64] = {};
     LoadStringW(english, 5, text, 64);
     EXPECT_STREQ(text, L"Exam - %s");

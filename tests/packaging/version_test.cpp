@@ -1,12 +1,17 @@
 // The built program, its English module and the example plug-ins carry the project's version as
-// their file and product version, as Windows reads it (Explorer's Details, the installer).
+// their file and product version, as Windows reads it (Explorer's Details, the installer); the
+// program is made as Windows needs it on either bitness: its manifest binds the Common Controls of
+// its own architecture, it is terminal-server aware, has no debug sections and names itself.
 #include "tests/support/program_process.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
 #include "version.h"
 
 namespace {
@@ -73,6 +78,83 @@ TEST(Version, EveryShippedFileCarriesTheProjectVersion)
         EXPECT_EQ(version.fileText, expected);
         EXPECT_EQ(version.productText, expected);
     }
+}
+
+// The PE headers of a file as it lies on disk: its machine, its DLL characteristics and its
+// section names (long names, as GNU ld writes them for .debug_*, through the string table).
+struct PeFile {
+    WORD machine = 0, characteristics = 0;
+    std::vector<std::string> sections;
+};
+
+PeFile ReadPe(const std::wstring &path)
+{
+    PeFile pe;
+    std::string bytes = ReadFileBytes(path);
+    if (bytes.size() < 0x40)
+        return pe;
+    LONG header = *reinterpret_cast<const LONG *>(&bytes[0x3C]);
+    if (header <= 0 || static_cast<size_t>(header) + sizeof(IMAGE_NT_HEADERS32) > bytes.size())
+        return pe;
+    const IMAGE_FILE_HEADER *file = reinterpret_cast<const IMAGE_FILE_HEADER *>(&bytes[header + 4]);
+    pe.machine = file->Machine;
+    const char *optional = &bytes[header + 4 + sizeof(IMAGE_FILE_HEADER)];
+    // DllCharacteristics sits at 70 bytes into both the 32-bit and the 64-bit optional header.
+    pe.characteristics = *reinterpret_cast<const WORD *>(optional + 70);
+    const IMAGE_SECTION_HEADER *section =
+        reinterpret_cast<const IMAGE_SECTION_HEADER *>(optional + file->SizeOfOptionalHeader);
+    size_t strings = file->PointerToSymbolTable + file->NumberOfSymbols * 18;
+    for (WORD i = 0; i < file->NumberOfSections; i++, section++) {
+        std::string name(reinterpret_cast<const char *>(section->Name), strnlen(reinterpret_cast<const char *>(section->Name), 8));
+        if (name.size() > 1 && name[0] == '/' && file->PointerToSymbolTable) {
+            size_t at = strings + static_cast<size_t>(atoi(name.c_str() + 1));
+            name = at < bytes.size() ? std::string(&bytes[at]) : name;
+        }
+        pe.sections.push_back(name);
+    }
+    return pe;
+}
+
+std::string EmbeddedManifest(const std::wstring &path)
+{
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module)
+        return std::string();
+    std::string manifest;
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+        const char *text = static_cast<const char *>(LockResource(LoadResource(module, found)));
+        manifest.assign(text, SizeofResource(module, found));
+    }
+    FreeLibrary(module);
+    return manifest;
+}
+
+TEST(Version, TheProgramIsMadeAsWindowsNeedsItOnEitherBitness)
+{
+    std::wstring program = BuiltFile(L"bin\\Lingotrove.exe");
+    PeFile pe = ReadPe(program);
+    ASSERT_TRUE(pe.machine == IMAGE_FILE_MACHINE_I386 || pe.machine == IMAGE_FILE_MACHINE_AMD64) << pe.machine;
+    // Every processorArchitecture of the manifest is "*" or the program's own.
+    std::string manifest = EmbeddedManifest(program);
+    ASSERT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+    const std::string own = pe.machine == IMAGE_FILE_MACHINE_I386 ? "x86" : "amd64";
+    int architectures = 0;
+    for (size_t at = manifest.find("processorArchitecture=\""); at != std::string::npos;
+         at = manifest.find("processorArchitecture=\"", at + 1)) {
+        size_t start = at + 23;
+        std::string value = manifest.substr(start, manifest.find('"', start) - start);
+        EXPECT_TRUE(value == "*" || value == own) << value;
+        architectures++;
+    }
+    EXPECT_EQ(architectures, 2);
+    EXPECT_TRUE(pe.characteristics & IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE);
+    for (const std::string &section : pe.sections)
+        EXPECT_NE(section.rfind(".debug", 0), 0u) << section;
+    EXPECT_EQ(pe.sections.empty(), false);
+    std::vector<BYTE> data(GetFileVersionInfoSizeW(program.c_str(), nullptr));
+    ASSERT_FALSE(data.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(data.size()), data.data()));
+    EXPECT_EQ(QueryText(data, L"FileDescription"), L"Lingotrove");
 }
 
 }  // namespace

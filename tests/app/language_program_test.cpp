@@ -1,0 +1,86 @@
+// The interface language chosen inside the real Lingotrove.exe: command 126 stores "Language" and
+// the next start shows the English module from the folder "en" beside the program, and the same
+// command there switches back to Chinese from the start after.
+#include "tests/support/http_server.h"
+
+#include <gtest/gtest.h>
+
+#include "common/settings.h"
+#include "resources/resource_ids.h"
+#include "sqlite3.h"
+#include "store/phrase_store.h"
+#include "tests/support/program_process.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+bool IsMessageBox(HWND window)
+{
+    return GetDlgItem(window, IDOK) != nullptr && GetDlgItem(window, IDC_SETTINGS_LIST) == nullptr;
+}
+
+bool IsCategoriesDialog(HWND window)
+{
+    return GetDlgItem(window, IDC_SETTINGS_LIST) != nullptr;
+}
+
+bool HasChinese(const std::wstring &text)
+{
+    for (wchar_t c : text)
+        if (c >= 0x3000 && c <= 0x9FFF)
+            return true;
+    return false;
+}
+
+class LanguageProgramTest : public ProgramTest {
+protected:
+    // Starts the program, returns the text of its Add button and the title of its Categories
+    // dialog, then switches the language with command 126 and leaves.
+    void StartLookAndSwitch(std::wstring *add, std::wstring *categories)
+    {
+        ProgramProcess process;
+        ASSERT_TRUE(process.Start(program, folder.path));
+        *add = TextOf(GetDlgItem(process.window, IDC_ADD));
+        PostMessageW(process.window, WM_COMMAND, IDM_CATEGORY_SETTINGS, 0);
+        HWND dialog = process.WaitForDialog(IsCategoriesDialog);
+        ASSERT_NE(dialog, nullptr);
+        *categories = TextOf(dialog);
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        ASSERT_TRUE(WaitUntilGone(dialog));
+        PostMessageW(process.window, WM_COMMAND, IDM_INTERFACE_LANGUAGE, 0);
+        HWND box = process.WaitForDialog(IsMessageBox);
+        ASSERT_NE(box, nullptr);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(WaitUntilGone(box));
+        PostMessageW(process.window, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(process.WaitForExit(30000), 0u);
+    }
+};
+
+TEST_F(LanguageProgramTest, Command126SwitchesTheInterfaceFromTheNextStart)
+{
+    ASSERT_TRUE(CreateDirectoryW(folder.File(L"en").c_str(), nullptr));
+    ASSERT_TRUE(CopyBuilt(L"english\\Lingotrove.exe.mui", L"en\\Lingotrove.exe.mui"));
+    sqlite3_close(OpenPhraseStore(store.c_str(), true));
+    ASSERT_TRUE(StartProgramSettings(store, server.Base()));
+
+    std::wstring add, categories;
+    wchar_t language[8] = {};
+    StartLookAndSwitch(&add, &categories);
+    EXPECT_EQ(add, L"\u65B0\u589E(&A)");
+    EXPECT_TRUE(HasChinese(categories));
+    ASSERT_TRUE(ReadSettingText(kLanguageValue, language, 8));
+    EXPECT_STREQ(language, L"en");
+
+    StartLookAndSwitch(&add, &categories);
+    EXPECT_EQ(add, L"&Add");
+    EXPECT_EQ(categories, L"Categories");
+    ASSERT_TRUE(ReadSettingText(kLanguageValue, language, 8));
+    EXPECT_STREQ(language, L"zh");
+
+    StartLookAndSwitch(&add, &categories);
+    EXPECT_EQ(add, L"\u65B0\u589E(&A)");
+    EXPECT_TRUE(HasChinese(categories));
+}
+
+}  // namespace

@@ -58,6 +58,13 @@ HMODULE GetResourceModule()
             english.insert(slash == std::wstring::npos ? 0 : slash + 1, L"en\\");
             wchar_t language[8] = {};
             ReadSettingText(kLanguageValue, language, 8);
+            // Not chosen yet: English when the installer carried over the English feature of the
+            // version before (it notes that as "1").
+            DWORD size = sizeof language;
+            if (language[0] == 0 && RegGetValueW(HKEY_CURRENT_USER, L"Software\\OKU\\Lingotrove\\Installer",
+                                                 L"EnglishBefore", RRF_RT_REG_SZ, nullptr, language, &size) == ERROR_SUCCESS &&
+                lstrcmpW(language, L"1") == 0)
+                lstrcpyW(language, L"en");
             for (const std::wstring &candidate : {beside, english}) {
                 if (module || (candidate == english && lstrcmpiW(language, L"en") != 0) ||
                     GetFileAttributesW(candidate.c_str()) == INVALID_FILE_ATTRIBUTES)

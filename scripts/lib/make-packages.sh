@@ -36,14 +36,15 @@ for file in "${files[@]}"; do
 done
 
 rm -f "$out/$name.msi" "$out/$name.zip"
-# Both packages are made from one folder laid out as the zip holds it; the English module waits
-# in a folder of its own there, since beside the program it would switch the program to English.
+# Both packages are made from one folder laid out as the zip holds it, named Lingotrove whatever
+# the version, so that a new version unpacks over the old one, store and all; the English module
+# is in en\, where the program takes it from when its Settings menu chose English.
 stage=$(mktemp -d "${TMPDIR:-/tmp}/lingotrove-package.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
-top=Lingotrove-$version
-mkdir -p "$stage/$top/English" "$stage/$top/Plugins"
+top=Lingotrove
+mkdir -p "$stage/$top/en" "$stage/$top/Plugins"
 cp "$build/bin/Lingotrove.exe" "$stage/$top/"
-cp "$build/english/Lingotrove.exe.mui" "$stage/$top/English/"
+cp "$build/english/Lingotrove.exe.mui" "$stage/$top/en/"
 cp "$build/plugins/copy_pair.plugin" "$build/plugins/speak_pair.plugin" "$root/plugins/README.txt" "$stage/$top/Plugins/"
 cp "$root/resources/lingotrove.ico" "$stage/"
 

@@ -1,6 +1,7 @@
 // The interface language chosen inside the real Lingotrove.exe: command 126 stores "Language" and
 // the next start shows the English module from the folder "en" beside the program, and the same
-// command there switches back to Chinese from the start after.
+// command there switches back to Chinese from the start after; with no choice made, an install
+// that carried over the English installer feature of the version before starts in English.
 #include "tests/support/http_server.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,24 @@ TEST_F(LanguageProgramTest, Command126SwitchesTheInterfaceFromTheNextStart)
     StartLookAndSwitch(&add, &categories);
     EXPECT_EQ(add, L"\u65B0\u589E(&A)");
     EXPECT_TRUE(HasChinese(categories));
+}
+
+TEST_F(LanguageProgramTest, TheEnglishFeatureOfTheVersionBeforeStartsEnglish)
+{
+    ASSERT_TRUE(CreateDirectoryW(folder.File(L"en").c_str(), nullptr));
+    ASSERT_TRUE(CopyBuilt(L"english\\Lingotrove.exe.mui", L"en\\Lingotrove.exe.mui"));
+    sqlite3_close(OpenPhraseStore(store.c_str(), true));
+    ASSERT_TRUE(StartProgramSettings(store, server.Base()));
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\OKU\\Lingotrove\\Installer", L"EnglishBefore", REG_SZ,
+                              L"1", 4),
+              ERROR_SUCCESS);
+    std::wstring add, categories;
+    StartLookAndSwitch(&add, &categories);
+    EXPECT_EQ(add, L"&Add");
+    EXPECT_EQ(categories, L"Categories");
+    // Switched there: Chinese from the next start, the note notwithstanding.
+    StartLookAndSwitch(&add, &categories);
+    EXPECT_EQ(add, L"\u65B0\u589E(&A)");
 }
 
 }  // namespace

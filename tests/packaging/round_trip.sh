@@ -54,7 +54,10 @@ exists "$program"
 exists "$shortcut"
 exists "$programs/Plugins/README.txt"
 exists "$programs/Plugins/copy_pair.plugin"
-absent "$programs/Lingotrove.exe.mui"   # the English interface is chosen, not given
+exists "$programs/en/Lingotrove.exe.mui"   # the English interface always comes along
+absent "$programs/Lingotrove.exe.mui"      # beside the program it would be chosen for the user
+msiinfo export "$msi" Property | grep -q "^ARPNOMODIFY.1" || fail "ARPNOMODIFY is not 1"
+! msiinfo export "$msi" Feature | grep -q "^English" || fail "an English feature is still there"
 check products "$version"
 
 step "run the installed program, add a category, fill the pronunciation cache"
@@ -73,10 +76,13 @@ check has-category "$store" "$category"
 exists "$programs/Cache/en_hello.mp3"
 check settings-kept
 
-step "install again, with the English interface"
-msiexec /i "$(windows "$msi")" /qn ENGLISH=1
+step "install again, over what a version with the English feature chosen left"
+wine reg add 'HKCU\Software\OKU\Lingotrove\Installer' /v English /t REG_DWORD /d 1 /f >/dev/null
+msiexec /i "$(windows "$msi")" /qn
 exists "$program"
-exists "$programs/Lingotrove.exe.mui"
+exists "$programs/en/Lingotrove.exe.mui"
+wine reg query 'HKCU\Software\OKU\Lingotrove\Installer' /v EnglishBefore | tr -d '\r' | grep -q "REG_SZ *1$" ||
+  fail "the English feature chosen before is not noted for the program"
 check products "$version"
 check has-category "$store" "$category"
 
@@ -84,25 +90,17 @@ step "upgrade to $(basename "$next_msi")"
 msiexec /i "$(windows "$next_msi")" /qn
 exists "$program"
 exists "$shortcut"
-exists "$programs/Lingotrove.exe.mui"   # the choice of English carried over
+exists "$programs/en/Lingotrove.exe.mui"
 check products "$next"
 check has-category "$store" "$category"
 check run "$(windows "$program")"
 check has-category "$store" "$category"
 exists "$programs/Cache/en_hello.mp3"
 
-step "take the English interface away and add it again"
-msiexec /i "$(windows "$next_msi")" /qn REMOVE=English
-absent "$programs/Lingotrove.exe.mui"
-exists "$program"
-msiexec /i "$(windows "$next_msi")" /qn ADDLOCAL=English
-exists "$programs/Lingotrove.exe.mui"
-check products "$next"
-
 step "uninstall the upgrade"
 msiexec /x "$(windows "$next_msi")" /qn
 absent "$program"
-absent "$programs/Lingotrove.exe.mui"
+absent "$programs/en"
 check products none
 check has-category "$store" "$category"
 
@@ -110,9 +108,9 @@ step "unpack $(basename "$zip") into a folder named with spaces and CJK characte
 folder=$work/"Mis frases 詞彙"
 mkdir -p "$folder"
 unzip -q "$zip" -d "$folder"
-unpacked=$folder/Lingotrove-$version
+unpacked=$folder/Lingotrove   # whatever the version, so a new one unpacks over the old
 exists "$unpacked/Plugins/README.txt"
-exists "$unpacked/English/Lingotrove.exe.mui"
+exists "$unpacked/en/Lingotrove.exe.mui"
 absent "$unpacked/Default.db"
 check run "$(windows "$unpacked/Lingotrove.exe")"
 exists "$unpacked/Default.db"

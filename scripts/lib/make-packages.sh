@@ -35,7 +35,6 @@ for file in "${files[@]}"; do
   [ -f "$file" ] || { echo "make-packages: $file is missing; build first" >&2; exit 1; }
 done
 
-rm -f "$out/$name.msi" "$out/$name.zip"
 # Both packages are made from one folder laid out as the zip holds it, named Lingotrove whatever
 # the version, so that a new version unpacks over the old one, store and all; the English module
 # is in en\, where the program takes it from when its Settings menu chose English.
@@ -48,9 +47,19 @@ cp "$build/english/Lingotrove.exe.mui" "$stage/$top/en/"
 cp "$build/plugins/copy_pair.plugin" "$build/plugins/speak_pair.plugin" "$root/plugins/README.txt" "$stage/$top/Plugins/"
 cp "$root/resources/lingotrove.ico" "$stage/"
 
+# One version, one set of files: a package of this version made from other files is never
+# replaced (every release raises the version); made again from the same files, it is.
+(cd "$stage" && find "$top" -type f -print0 | sort -z | xargs -0 sha256sum) >"$stage/files.sha256"
+if [ -f "$out/$name.files.sha256" ] && ! cmp -s "$stage/files.sha256" "$out/$name.files.sha256"; then
+  echo "make-packages: $out holds $name made from other files; raise the version in CMakeLists.txt" >&2
+  exit 1
+fi
+rm -f "$out/$name.msi" "$out/$name.zip"
+
 # wixl finds the files only by paths relative to where it runs.
 (cd "$stage" && wixl -a "$platform" -o "$out/$name.msi" -D Version="$version" -D Platform="$platform" \
    -D Files="$top" -D Icon=lingotrove.ico "$root/packaging/lingotrove.wxs")
 (cd "$stage" && zip -qrX "$out/$name.zip" "$top")
+cp "$stage/files.sha256" "$out/$name.files.sha256"
 echo "$out/$name.msi"
 echo "$out/$name.zip"

@@ -1,7 +1,8 @@
 // The built program, its English module and the example plug-ins carry the project's version as
 // their file and product version, as Windows reads it (Explorer's Details, the installer); the
 // program is made as Windows needs it on either bitness: its manifest binds the Common Controls of
-// its own architecture, it is terminal-server aware, has no debug sections and names itself.
+// its own architecture, it is terminal-server aware, has no debug sections, names itself and has
+// an icon for every size Explorer and the taskbar show.
 #include "tests/support/program_process.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,25 @@ PeFile ReadPe(const std::wstring &path)
     return pe;
 }
 
+// The widths of the program's icon, as its group resource lists them (0 stands for 256).
+std::vector<int> IconSizes(const std::wstring &path)
+{
+    std::vector<int> sizes;
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module)
+        return sizes;
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14))) {
+        const BYTE *group = static_cast<const BYTE *>(LockResource(LoadResource(module, found)));
+        WORD count = *reinterpret_cast<const WORD *>(group + 4);
+        for (WORD i = 0; i < count; i++) {
+            int width = group[6 + 14 * i];
+            sizes.push_back(width == 0 ? 256 : width);
+        }
+    }
+    FreeLibrary(module);
+    return sizes;
+}
+
 std::string EmbeddedManifest(const std::wstring &path)
 {
     HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -155,6 +175,7 @@ TEST(Version, TheProgramIsMadeAsWindowsNeedsItOnEitherBitness)
     ASSERT_FALSE(data.empty());
     ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(data.size()), data.data()));
     EXPECT_EQ(QueryText(data, L"FileDescription"), L"Lingotrove");
+    EXPECT_EQ(IconSizes(program), (std::vector<int>{16, 24, 32, 48, 256}));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The packages of a build, in a fresh Wine prefix of its own (removed afterwards): the MSI is
 # installed, run, uninstalled, installed again and upgraded by a package of a higher version made
-# from the same files; the zip is unpacked into a folder with spaces and CJK characters and run
-# from there. What the user made (the store, a category in it, the pronunciation cache, the
+# from the same files, and its interface switched to English and back; the zip is unpacked into a
+# folder with spaces and CJK characters and run from there. What the user made (the store, a category in it, the pronunciation cache, the
 # settings) must survive all of it.
 # Usage: round_trip.sh SOURCE BUILD INSTALL_CHECK_EXE
 set -euo pipefail
@@ -59,6 +59,13 @@ absent "$programs/Lingotrove.exe.mui"      # beside the program it would be chos
 msiinfo export "$msi" Property | grep -q "^ARPNOMODIFY.1" || fail "ARPNOMODIFY is not 1"
 ! msiinfo export "$msi" Feature | grep -q "^English" || fail "an English feature is still there"
 check products "$version"
+
+step "switch the installed program to English and back, with its command 126"
+check interface "$(windows "$program")" zh
+check switch "$(windows "$program")"
+check interface "$(windows "$program")" en
+check switch "$(windows "$program")"
+check interface "$(windows "$program")" zh
 
 step "run the installed program, add a category, fill the pronunciation cache"
 check run "$(windows "$program")"

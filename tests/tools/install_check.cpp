@@ -11,6 +11,10 @@
 //                                         the program writes as it ends)
 //   install_check products VERSION|none   Apps & features lists exactly one "Lingotrove" (by
 //                                         OKU, of VERSION), or none
+//   install_check interface PROGRAM en|zh starts PROGRAM and sees its Categories dialog titled in
+//                                         that language (English: no CJK character), ends it
+//   install_check switch PROGRAM          starts PROGRAM, gives its command 126 (the interface
+//                                         language from the next start), ends it
 #include "tests/support/program_process.h"
 
 #include <stdio.h>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
 #include "tests/support/temp_folder.h"
@@ -166,6 +171,61 @@ int Products(const std::wstring &version)
     return 0;
 }
 
+bool IsCategoriesDialog(HWND window)
+{
+    return GetDlgItem(window, IDC_SETTINGS_LIST) != nullptr;
+}
+
+bool IsMessageBox(HWND window)
+{
+    return GetDlgItem(window, IDOK) != nullptr && !IsCategoriesDialog(window);
+}
+
+// Starts the program, runs what on it, and ends it with the close box's command.
+int WithProgram(const std::wstring &program, int (*what)(ProgramProcess &process, const std::wstring &argument),
+                const std::wstring &argument)
+{
+    wchar_t current[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    ProgramProcess process;
+    if (!process.Start(program, current))
+        return Fail(L"no main window", program);
+    int result = what(process, argument);
+    PostMessageW(process.window, WM_COMMAND, IDCANCEL, 0);
+    DWORD code = process.WaitForExit(60000);
+    if (result == 0 && code != 0)
+        return Fail(L"the program did not end with 0", std::to_wstring(code));
+    return result;
+}
+
+int SeeInterface(ProgramProcess &process, const std::wstring &language)
+{
+    PostMessageW(process.window, WM_COMMAND, IDM_CATEGORY_SETTINGS, 0);
+    HWND dialog = process.WaitForDialog(IsCategoriesDialog);
+    if (!dialog)
+        return Fail(L"no Categories dialog", language);
+    std::wstring title = TextOf(dialog);
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    WaitUntilGone(dialog);
+    bool cjk = false;
+    for (wchar_t c : title)
+        cjk = cjk || (c >= 0x3000 && c <= 0x9FFF);
+    if (cjk != (language == L"zh"))
+        return Fail(L"the Categories dialog is titled in another language", title);
+    return 0;
+}
+
+int SwitchInterface(ProgramProcess &process, const std::wstring &)
+{
+    PostMessageW(process.window, WM_COMMAND, IDM_INTERFACE_LANGUAGE, 0);
+    HWND box = process.WaitForDialog(IsMessageBox);
+    if (!box)
+        return Fail(L"nothing said after command", L"126");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    WaitUntilGone(box);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -181,5 +241,9 @@ int wmain(int argc, wchar_t **argv)
         return SettingsKept();
     if (args.size() == 2 && args[0] == L"products")
         return Products(args[1]);
-    return Fail(L"usage", L"run|add-category|has-category|settings-kept|products ...");
+    if (args.size() == 3 && args[0] == L"interface" && (args[2] == L"en" || args[2] == L"zh"))
+        return WithProgram(args[1], SeeInterface, args[2]);
+    if (args.size() == 2 && args[0] == L"switch")
+        return WithProgram(args[1], SwitchInterface, L"");
+    return Fail(L"usage", L"run|add-category|has-category|settings-kept|products|interface|switch ...");
 }

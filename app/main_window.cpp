@@ -185,6 +185,7 @@ static void BackUpBeforeChange(HWND window, sqlite3 *db)
 // A text file imported into the category and languages the window shows.
 static bool ImportTextFromWindow(HWND window, sqlite3 *db)
 {
+    WaitForBulkDownload();
     TextImportContext context = {};
     context.categoryId = GetComboSelectionData(window, IDC_CATEGORY);
     if (context.categoryId > 0)
@@ -198,6 +199,9 @@ static bool ImportTextFromWindow(HWND window, sqlite3 *db)
 // Shows the store's backups; after one was restored, the store is read again whole.
 static void ShowBackups(HWND window, sqlite3 *db)
 {
+    // A bulk download stopped by Escape may still be finishing its phrase on this connection,
+    // which a restore replaces.
+    WaitForBulkDownload();
     if (DialogBoxParamW(GetResourceModule(), MAKEINTRESOURCEW(IDD_BACKUPS), window, BackupsDialog,
                         reinterpret_cast<LPARAM>(db)) != 1)
         return;
@@ -291,6 +295,7 @@ static void OnCommand(HWND window, ShellState *shell, UINT command, UINT notific
         ExportExamPagesToChosenFolder(window, db);
         break;
     case IDM_IMPORT_WORKBOOK:
+        WaitForBulkDownload();
         // An import that stored nothing changed nothing to show.
         if (!ImportWorkbook(window, db, BackUpBeforeChange))
             break;
@@ -317,6 +322,7 @@ static void OnCommand(HWND window, ShellState *shell, UINT command, UINT notific
         OpenDatabase(window, shell, kOpenNewDatabase);
         break;
     case IDM_MERGE_STORE:
+        WaitForBulkDownload();
         if (!MergeDatabase(window, db))
             break;
         RefillSelector(window, db, TRUE, IDC_CATEGORY, TRUE);

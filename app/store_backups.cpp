@@ -15,6 +15,10 @@ namespace {
 bool running = false;
 // A backup that failed by itself (not asked for) is told once per run of the program.
 bool failureTold = false;
+// This program's own writes since the last backup it took, as the connection counts them: the
+// file's time of last write alone may lag while the store stays open.
+sqlite3 *backedUpConnection = nullptr;
+long long changesAtBackup = 0;
 
 // The steps of one copy, shown by a progress bar.
 struct CopyIndicator {
@@ -79,8 +83,10 @@ bool BackUpStore(HWND owner, sqlite3 *db, BackupOccasion occasion, std::wstring 
     if (store.empty() || running)
         return true;
     BackupTime now = BackupTimeNow();
+    // A connection counts its changes from when it opened.
+    bool written = sqlite3_total_changes64(db) != (backedUpConnection == db ? changesAtBackup : 0);
     bool needed = occasion == kBackupNow ||
-                  (StoreChangedSinceBackup(store, now) &&
+                  ((written || StoreChangedSinceBackup(store, now)) &&
                    (occasion != kBackupWhenDue || NewestBackupOlderThan(store, now, 30)));
     if (!needed)
         return true;
@@ -91,6 +97,8 @@ bool BackUpStore(HWND owner, sqlite3 *db, BackupOccasion occasion, std::wstring 
     EndIndicator(&indicator);
     running = false;
     if (result == SQLITE_OK) {
+        backedUpConnection = db;
+        changesAtBackup = sqlite3_total_changes64(db);
         if (occasion != kBackupBeforeRestore)
             ThinBackups(store, now);
         if (made)
@@ -102,9 +110,13 @@ bool BackUpStore(HWND owner, sqlite3 *db, BackupOccasion occasion, std::wstring 
     if (occasion == kBackupWhenDue && (result == SQLITE_BUSY || result == SQLITE_LOCKED))
         return false;
     bool asked = occasion == kBackupNow || occasion == kBackupBeforeRestore;
-    if (asked || !failureTold)
-        ShowErrorMessage(owner, asked ? IDS_BACKUP_NOT_MADE : IDS_BACKUP_FAILED, FailureDetail(result, store).c_str());
+    if (!asked && failureTold)
+        return false;
+    // Marked before the message shows: its own message loop goes on delivering the minute's timer.
     failureTold = failureTold || !asked;
+    running = true;
+    ShowErrorMessage(owner, asked ? IDS_BACKUP_NOT_MADE : IDS_BACKUP_FAILED, FailureDetail(result, store).c_str());
+    running = false;
     return false;
 }
 

@@ -120,13 +120,20 @@ int CopyDatabase(sqlite3 *to, sqlite3 *from, CopySteps *steps)
     if (!copy)
         return sqlite3_errcode(to) & 0xFF;
     int result;
-    int waits = 0;
+    // Another program holding a lock is waited for as long as a statement waits for it, in all:
+    // the destination's own busy handler would wait that long at every step.
+    long long busyTimeout = ReadNumber(to, "PRAGMA busy_timeout");
+    sqlite3_busy_timeout(to, 0);
+    DWORD waitingSince = 0;
+    bool waiting = false;
     do {
         // 1024 pages (4 MB at SQLite's usual page size) between the caller's steps.
         result = sqlite3_backup_step(copy, 1024);
-        // Another program holding a lock is waited for as long as a statement waits for it.
-        waits = result == SQLITE_BUSY || result == SQLITE_LOCKED ? waits + 1 : 0;
-        if (waits * 50 > kBusyTimeoutMilliseconds)
+        bool busy = result == SQLITE_BUSY || result == SQLITE_LOCKED;
+        if (busy && !waiting)
+            waitingSince = GetTickCount();
+        waiting = busy;
+        if (busy && GetTickCount() - waitingSince > static_cast<DWORD>(kBusyTimeoutMilliseconds))
             break;
         if (steps && (result == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED)) {
             int total = sqlite3_backup_pagecount(copy);
@@ -136,6 +143,8 @@ int CopyDatabase(sqlite3 *to, sqlite3 *from, CopySteps *steps)
             sqlite3_sleep(50);
     } while (result == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED);
     int finished = sqlite3_backup_finish(copy);
+    if (busyTimeout > 0)
+        sqlite3_busy_timeout(to, static_cast<int>(busyTimeout));
     return result == SQLITE_DONE ? finished & 0xFF : result & 0xFF;
 }
 
@@ -268,7 +277,14 @@ int TakeBackup(sqlite3 *db, const std::wstring &storePath, const BackupTime &tim
     if (result == SQLITE_OK && !PassesQuickCheck(copy, steps))
         result = SQLITE_CORRUPT;
     sqlite3_close(copy);
-    if (result == SQLITE_OK && !MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
+    // A virus scanner or the search indexer may hold the new file for a moment.
+    bool moved = result != SQLITE_OK;
+    for (int tries = 0; !moved && tries < 20; tries++) {
+        moved = MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+        if (!moved)
+            Sleep(100);
+    }
+    if (result == SQLITE_OK && !moved)
         result = SQLITE_CANTOPEN;
     if (result != SQLITE_OK) {
         DeleteFileW(partial.c_str());
@@ -329,8 +345,12 @@ bool StoreChangedSinceBackup(const std::wstring &storePath, const BackupTime &no
 
 bool NewestBackupOlderThan(const std::wstring &storePath, const BackupTime &now, int minutes)
 {
-    std::vector<BackupFile> backups = ListBackups(storePath);
-    return backups.empty() || !Later(SecondsLater(backups.front().time, 60LL * minutes), now);
+    // A backup dated after now (the clock was set wrong once) is not the newest: it would keep
+    // every later one from being due.
+    for (const BackupFile &backup : ListBackups(storePath))
+        if (!Later(backup.time, now))
+            return !Later(SecondsLater(backup.time, 60LL * minutes), now);
+    return true;
 }
 
 int ThinBackups(const std::wstring &storePath, const BackupTime &now)
@@ -342,6 +362,22 @@ int ThinBackups(const std::wstring &storePath, const BackupTime &now)
     int deleted = 0;
     for (size_t index : BackupsToThin(times, now))
         deleted += DeleteFileW(backups[index].path.c_str()) ? 1 : 0;
+    // Copies left half-made by a kill or a power loss, an hour old or more (a younger one may be
+    // another copy of the program at work).
+    std::wstring folder = BackupFolder(storePath);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\" + StemOf(storePath) + L"-*.db.partial*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        FILETIME nowTime;
+        GetSystemTimeAsFileTime(&nowTime);
+        ULARGE_INTEGER current = {{nowTime.dwLowDateTime, nowTime.dwHighDateTime}};
+        do {
+            ULARGE_INTEGER written = {{found.ftLastWriteTime.dwLowDateTime, found.ftLastWriteTime.dwHighDateTime}};
+            if (current.QuadPart > written.QuadPart && current.QuadPart - written.QuadPart > 36000000000ULL)
+                DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
     return deleted;
 }
 

@@ -6,6 +6,15 @@
 
 namespace {
 
+// The bar cannot be dragged: moving a window runs a message loop of the system's, which would
+// hand the work's own windows every message in the middle of it.
+LRESULT CALLBACK KeepInPlace(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_NCHITTEST)
+        return HTCLIENT;
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
 void ShowBar(WorkProgress *progress)
 {
     wchar_t caption[128] = {};
@@ -18,6 +27,7 @@ void ShowBar(WorkProgress *progress)
                                     width, height, progress->owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!progress->bar)
         return;
+    SetWindowSubclass(progress->bar, KeepInPlace, 1, 0);
     progress->ownerDisabled = !EnableWindow(progress->owner, FALSE);
     ShowWindow(progress->bar, SW_SHOWNORMAL);
     UpdateWindow(progress->bar);
@@ -59,6 +69,7 @@ void EndWorkProgress(WorkProgress *progress)
     // The owner first, so that it is the window activated when the bar goes.
     if (progress->ownerDisabled)
         EnableWindow(progress->owner, TRUE);
+    RemoveWindowSubclass(progress->bar, KeepInPlace, 1);
     DestroyWindow(progress->bar);
     progress->bar = nullptr;
 }

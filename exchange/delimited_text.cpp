@@ -128,9 +128,18 @@ bool ReadLine(RecordParser *parser, std::wstring *line)
     return true;
 }
 
+// "#key:value" with a key of letters and spaces, as flash-card programs write them: a first row
+// such as "#1: hello" is data.
 bool IsDirective(const std::wstring &line)
 {
-    return line.size() > 1 && line.size() <= kLongestDirective && line[0] == L'#' && line.find(L':') != std::wstring::npos;
+    size_t colon = line.find(L':');
+    if (line.size() < 2 || line.size() > kLongestDirective || line[0] != L'#' || colon == std::wstring::npos ||
+        colon == 1)
+        return false;
+    for (size_t i = 1; i < colon; i++)
+        if (!((line[i] >= L'a' && line[i] <= L'z') || (line[i] >= L'A' && line[i] <= L'Z') || line[i] == L' '))
+            return false;
+    return true;
 }
 
 void SkipLines(TextReader *reader, RecordParser *parser, int lines)
@@ -296,6 +305,9 @@ void ReadDirectives(TextReader *reader, RecordParser *parser, TextDirectives *di
             directives->columns = value;
         } else if (key == L"deck column" || key == L"category column") {
             directives->categoryColumn = std::max(0, _wtoi(word.c_str()));
+        } else if (key == L"guid column" || key == L"notetype column" || key == L"tags column") {
+            if (_wtoi(word.c_str()) > 0)
+                directives->otherColumns.push_back(_wtoi(word.c_str()));
         }
     }
     SkipLines(reader, parser, directives->lines);
@@ -342,6 +354,9 @@ bool ReadRecord(RecordParser *parser, TextRecord *record, TextFailure *failure, 
             record->line = parser->line;
             started = c >= 0;
         }
+        // U+0000 (in a UTF-16 file) has no place in a stored text: it would cut it short.
+        if (c == 0)
+            continue;
         if (state == State::Quoted) {
             if (c < 0) {
                 *failure = TextFailure::Unterminated;
@@ -425,6 +440,21 @@ wchar_t SniffSeparator(TextReader *reader, const TextDirectives &directives)
     }
     reader->Rewind();
     return best;
+}
+
+TextColumns DefaultColumns(const TextDirectives &directives)
+{
+    TextColumns columns;
+    columns.category = directives.categoryColumn - 1;
+    std::vector<int> free;
+    for (int column = 1; free.size() < 2 && column <= 64; column++)
+        if (column != directives.categoryColumn &&
+            std::find(directives.otherColumns.begin(), directives.otherColumns.end(), column) ==
+                directives.otherColumns.end())
+            free.push_back(column - 1);
+    columns.source = free[0];
+    columns.target = free[1];
+    return columns;
 }
 
 std::vector<std::wstring> SplitColumns(const std::wstring &columns, wchar_t separator)

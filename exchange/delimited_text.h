@@ -78,6 +78,7 @@ struct TextDirectives {
     bool html = false;                  // "#html:true"
     std::wstring columns;               // "#columns:", its value as written
     int categoryColumn = 0;             // "#deck column:" or "#category column:", from 1; 0 without one
+    std::vector<int> otherColumns;      // "#guid column:", "#notetype column:", "#tags column:", from 1
 };
 
 // Reads the record parser state across calls: the line counter.
@@ -114,6 +115,10 @@ ColumnMeaning MeaningOfHeading(const std::wstring &heading);
 struct TextColumns {
     int source = 0, target = 1, category = -1, sourceLanguage = -1, targetLanguage = -1;
 };
+
+// The columns before any headings: the category's from the directives, the source and target the
+// first two columns that no directive claims.
+TextColumns DefaultColumns(const TextDirectives &directives);
 
 // Whether headings name at least two known meanings; columns then gets them (the others keep
 // theirs).

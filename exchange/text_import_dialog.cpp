@@ -161,9 +161,7 @@ void ReadWithSeparator(HWND dialog, wchar_t separator)
     TextImportDialogState *state = StateOf(dialog);
     state->settings.separator = separator;
     std::vector<TextRecord> records = PreviewRecords(state);
-    TextColumns columns;
-    if (state->directives.categoryColumn > 0)
-        columns.category = state->directives.categoryColumn - 1;
+    TextColumns columns = DefaultColumns(state->directives);
     std::vector<std::wstring> headings;
     bool named = false;
     if (!state->directives.columns.empty()) {

@@ -257,7 +257,11 @@ int MergeRatings(sqlite3 *db, const OtherStore &other, const std::unordered_map<
         return result;
     std::unordered_map<long long, std::vector<LoggedRating>> logs;
     std::unordered_set<RatingKey, RatingKeyHash> logged;
-    result = ForEachRow(db, L"SELECT ID,PHRASEID,TIME,RATING FROM REVIEWLOG", [&](sqlite3_stmt *row) {
+    // Rows without a time or rating of numbers are passed over, as the review's replay passes them.
+    result = ForEachRow(db,
+                        L"SELECT ID,PHRASEID,TIME,RATING FROM REVIEWLOG WHERE typeof(PHRASEID)='integer' AND "
+                        L"typeof(TIME)='integer' AND typeof(RATING)='integer'",
+                        [&](sqlite3_stmt *row) {
         long long phraseId = sqlite3_column_int64(row, 1);
         LoggedRating rating = {sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 2), sqlite3_column_int(row, 3)};
         logs[phraseId].push_back(rating);

@@ -1,6 +1,7 @@
 // The main window's own backups: the minute timer backs a changed store up once its newest backup
 // is half an hour old, and closing the window does the same; neither copies a store that has not
-// changed since its newest backup.
+// changed since its newest backup, and a write of the program's own counts even when the file's
+// time does not show it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,14 @@ TEST_F(AutomaticBackups, AreTakenWhenTheStoreChangedAndTheNewestIsHalfAnHourOld)
     AddPair(L"bread");
     Command(IDCANCEL);
     EXPECT_EQ(Backups(), 3u);
+
+    // A write of this program's that the file's time does not show (it may lag while the store is
+    // open): still a change.
+    AddPair(L"cheese");
+    WriteBefore(50);
+    AgeNewest(45);
+    Command(IDCANCEL);
+    EXPECT_EQ(Backups(), 4u);
 }
 
 }  // namespace

@@ -233,6 +233,15 @@ TEST_F(Backups, AStoreChangedSinceItsNewestBackupIsToldApart)
     EXPECT_TRUE(StoreChangedSinceBackup(store, later));
     DeleteFileW(made.c_str());
 
+    // A backup dated in the future is not the newest: the one before it decides.
+    WriteFileBytes(BackupFolder(store) + L"\\" + BackupFileName(store, {2999, 1, 1, 0, 0, 0}), "a copy from the future");
+    BackupTime hourOn = later;
+    hourOn.hour += 1;
+    if (hourOn.hour < 24) {
+        EXPECT_TRUE(NewestBackupOlderThan(store, hourOn, 30));
+    }
+    DeleteFileW((BackupFolder(store) + L"\\" + BackupFileName(store, {2999, 1, 1, 0, 0, 0})).c_str());
+
     // A write after the backup's second: changed.
     BackupTime earlier = {2020, 1, 1, 0, 0, 0};
     ASSERT_EQ(TakeBackup(db, store, earlier, &made), SQLITE_OK);

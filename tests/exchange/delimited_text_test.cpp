@@ -100,6 +100,10 @@ TEST(DelimitedText, FilesAsProgramsWriteThem)
          TextEncoding::Utf8, L'\t', {{L"#not a directive"}, {L"a<b>b</b>", L"&amp;", L"Deck"}}, {4, 5}},
         {"a named separator of one character", "#separator:space\n#columns:Front Back\nuno one\n",
          TextEncoding::Utf8, L' ', {{L"uno", L"one"}}, {3}},
+        {"a first row that only looks like a directive is data", "#1: one,uno\n#2: two,dos\n", TextEncoding::Utf8,
+         L',', {{L"#1: one", L"uno"}, {L"#2: two", L"dos"}}, {1, 2}},
+        {"U+0000 in a UTF-16 file is dropped", Utf16(std::wstring(L"a\0b\tc\r\n", 7), false), TextEncoding::Utf16LE,
+         L'\t', {{L"ab", L"c"}}, {1}},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.what);
@@ -127,6 +131,18 @@ TEST(DelimitedText, DirectivesAreRead)
     EXPECT_EQ(read.directives.categoryColumn, 3);
     EXPECT_EQ(SplitColumns(read.directives.columns, L'|'), (std::vector<std::wstring>{L"Front", L"Back", L"Deck"}));
     EXPECT_EQ(read.records, (Records{{L"x", L"y"}}));
+    // Columns the directives claim for other things are not taken for the texts.
+    TextColumns columns = DefaultColumns(read.directives);
+    EXPECT_EQ(columns.category, 2);
+    EXPECT_EQ(columns.source, 0);
+    EXPECT_EQ(columns.target, 1);
+    TextDirectives anki;
+    anki.categoryColumn = 3;
+    anki.otherColumns = {1, 2};
+    columns = DefaultColumns(anki);
+    EXPECT_EQ(columns.source, 3);
+    EXPECT_EQ(columns.target, 4);
+    EXPECT_EQ(columns.category, 2);
 }
 
 TEST(DelimitedText, FilesThatCannotBeReadSaySo)

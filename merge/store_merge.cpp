@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "review/review_params.h"
 #include "review/review_store.h"
 #include "review/review_tables.h"
 #include "sqlite3.h"
@@ -214,10 +215,10 @@ bool MergePairs(sqlite3 *db, const OtherStore &other, std::unordered_map<long lo
 
 // Writes a pair's state as its whole log gives it: each counted rating's row, and its REVIEW row.
 bool WriteReplayed(sqlite3_stmt *updateLog, sqlite3_stmt *writeReview, long long phraseId,
-                   std::vector<LoggedRating> *log)
+                   std::vector<LoggedRating> *log, const FsrsWeights &weights)
 {
     std::vector<ReplayedRating> steps;
-    ReplayedReview review = ReplayRatings(log, &steps);
+    ReplayedReview review = ReplayRatings(log, &steps, weights);
     for (size_t i = 0; i < log->size(); i++) {
         if (!steps[i].counted)
             continue;
@@ -304,10 +305,14 @@ int MergeRatings(sqlite3 *db, const OtherStore &other, const std::unordered_map<
         grown.insert(pair->second);
         counts->ratings++;
     }
+    // Replayed with the weights the open store schedules with.
+    FsrsWeights weights;
+    if (result == SQLITE_OK)
+        result = ReadReviewWeights(db, &weights);
     for (long long phraseId : grown) {
         if (result != SQLITE_OK)
             break;
-        if (!WriteReplayed(updateLog, writeReview, phraseId, &logs[phraseId]))
+        if (!WriteReplayed(updateLog, writeReview, phraseId, &logs[phraseId], weights))
             result = FailureOf(db);
     }
     sqlite3_finalize(insert);

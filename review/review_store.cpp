@@ -9,6 +9,8 @@
 #include <string>
 
 #include "review/fsrs.h"
+#include "review/fsrs_fit.h"
+#include "review/review_params.h"
 #include "review/review_tables.h"
 #include "sqlite3.h"
 #include "store/statement.h"
@@ -220,17 +222,21 @@ bool UsableReview(sqlite3_stmt *statement)
 // Returns the learning days since the previous rating (0 within one day), none for a first. A
 // clock set back gives no negative time, a state that is not finite starts over, and no memory is
 // weaker than the least.
-std::optional<int> RateStored(StoredReview *stored, bool reviewed, int rating, UnixTime time)
+std::optional<int> RateStored(StoredReview *stored, bool reviewed, int rating, UnixTime time,
+                              const FsrsWeights &weights)
 {
     std::optional<int> elapsedDays;
-    MemoryState state = FirstMemoryState(rating);
+    MemoryState first;
+    FsrsFirstState(weights, rating, &first.stability, &first.difficulty);
+    MemoryState state = first;
     if (reviewed) {
         elapsedDays = LearningDaysBetween(stored->last, time);
-        state = NextMemoryState(stored->state, *elapsedDays, rating);
+        state = stored->state;
+        FsrsNextState(weights, *elapsedDays, rating, &state.stability, &state.difficulty);
         stored->lapses += rating == kRatingAgain ? 1 : 0;
     }
     if (!std::isfinite(state.stability) || !std::isfinite(state.difficulty))
-        state = FirstMemoryState(rating);
+        state = first;
     state.stability = std::max(state.stability, kLeastStability);
     stored->state = state;
     stored->last = time;
@@ -241,7 +247,7 @@ std::optional<int> RateStored(StoredReview *stored, bool reviewed, int rating, U
 // Rebuilds a pair's state from its ratings in REVIEWLOG, oldest first, as the review made it;
 // ratings that are not the review's two, or have no time, are passed over. reviewed is false when
 // none is left: the pair is then new. False when the log could not be read.
-bool ReplayLog(sqlite3 *db, long long phraseId, StoredReview *stored, bool *reviewed)
+bool ReplayLog(sqlite3 *db, long long phraseId, StoredReview *stored, bool *reviewed, const FsrsWeights &weights)
 {
     *stored = {};
     *reviewed = false;
@@ -255,7 +261,7 @@ bool ReplayLog(sqlite3 *db, long long phraseId, StoredReview *stored, bool *revi
         if (sqlite3_column_type(statement, 0) != SQLITE_INTEGER || sqlite3_column_type(statement, 1) != SQLITE_INTEGER ||
             (rating != kRatingAgain && rating != kRatingGood))
             continue;
-        RateStored(stored, *reviewed, rating, sqlite3_column_int64(statement, 0));
+        RateStored(stored, *reviewed, rating, sqlite3_column_int64(statement, 0), weights);
         *reviewed = true;
     }
     sqlite3_finalize(statement);
@@ -264,7 +270,8 @@ bool ReplayLog(sqlite3 *db, long long phraseId, StoredReview *stored, bool *revi
 
 // Reads the pair's REVIEW row; reviewed is false when it has none yet. A row that cannot be gone
 // on from is rebuilt from the pair's ratings instead, never carried on.
-bool ReadStoredReview(sqlite3 *db, long long phraseId, StoredReview *stored, bool *reviewed)
+bool ReadStoredReview(sqlite3 *db, long long phraseId, StoredReview *stored, bool *reviewed,
+                      const FsrsWeights &weights)
 {
     wchar_t sql[kSqlUnits];
     sqlite3_stmt *statement = nullptr;
@@ -284,7 +291,7 @@ bool ReadStoredReview(sqlite3 *db, long long phraseId, StoredReview *stored, boo
     sqlite3_finalize(statement);
     if (step != SQLITE_ROW && step != SQLITE_DONE)
         return false;
-    return !*reviewed || usable || ReplayLog(db, phraseId, stored, reviewed);
+    return !*reviewed || usable || ReplayLog(db, phraseId, stored, reviewed, weights);
 }
 
 // Runs a statement whose ? parameters take values in order (no value: NULL).
@@ -323,9 +330,11 @@ bool WriteRating(sqlite3 *db, long long phraseId, int rating, UnixTime now)
 {
     StoredReview stored = {};
     bool reviewed = false;
-    if (!ReadStoredReview(db, phraseId, &stored, &reviewed))
+    // The weights the store schedules with: its own fitted ones, or the defaults.
+    FsrsWeights weights;
+    if (ReadReviewWeights(db, &weights) != SQLITE_OK || !ReadStoredReview(db, phraseId, &stored, &reviewed, weights))
         return false;
-    std::optional<int> elapsedDays = RateStored(&stored, reviewed, rating, now);
+    std::optional<int> elapsedDays = RateStored(&stored, reviewed, rating, now, weights);
     const MemoryState &state = stored.state;
     // Due at the start of a learning day: today's again after Again, so it is asked once more.
     long long dueDay = LearningDay(now) + (rating == kRatingAgain ? 0 : NextIntervalDays(state.stability));
@@ -401,7 +410,8 @@ int RecordRating(sqlite3 *db, long long phraseId, const std::wstring &source, co
     return changed ? kPairChanged : result;
 }
 
-ReplayedReview ReplayRatings(std::vector<LoggedRating> *ratings, std::vector<ReplayedRating> *steps)
+ReplayedReview ReplayRatings(std::vector<LoggedRating> *ratings, std::vector<ReplayedRating> *steps,
+                             const FsrsWeights &weights)
 {
     std::sort(ratings->begin(), ratings->end(), [](const LoggedRating &a, const LoggedRating &b) {
         return a.time != b.time ? a.time < b.time : a.rating != b.rating ? a.rating < b.rating : a.id < b.id;
@@ -415,7 +425,7 @@ ReplayedReview ReplayRatings(std::vector<LoggedRating> *ratings, std::vector<Rep
             steps->push_back({false, std::nullopt, 0.0, 0.0});
             continue;
         }
-        std::optional<int> elapsed = RateStored(&stored, reviewed, logged.rating, logged.time);
+        std::optional<int> elapsed = RateStored(&stored, reviewed, logged.rating, logged.time, weights);
         reviewed = true;
         lastRating = logged.rating;
         steps->push_back({true, elapsed, stored.state.stability, stored.state.difficulty});

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "review/fsrs_fit.h"
 #include "review/learning_day.h"
 #include "review/review_tables.h"
 
@@ -47,8 +48,8 @@ constexpr int kPairChanged = -2;
 
 // Records one rating of the pair shown with source and target (as stored) at now, in one
 // transaction: creates the tables the first time, moves the pair's memory state on by the
-// learning days since its last rating, makes it due at the start of a learning day, writes
-// REVIEW and appends to REVIEWLOG. Returns SQLITE_OK when stored. Otherwise the store is as it
+// learning days since its last rating with the weights the store keeps (review_params.h), makes
+// it due at the start of a learning day, writes REVIEW and appends to REVIEWLOG. Returns SQLITE_OK when stored. Otherwise the store is as it
 // was and the result is kPairChanged, kForeignReviewTables, SQLITE_MISUSE for a rating other
 // than kRatingAgain and kRatingGood or a connection already inside a transaction, or SQLite's
 // code for why it could not be written.
@@ -78,7 +79,8 @@ struct ReplayedReview {
     int reps, lapses;
 };
 
-// Replays a pair's ratings as RecordRating made them one after another, in the order of their
+// Replays a pair's ratings with weights as RecordRating made them one after another, in the order of their
 // time, then rating, then ID (ratings is sorted so, in place): the same ratings give the same
 // state whichever store they were logged in first. steps gets one entry per rating, in that order.
-ReplayedReview ReplayRatings(std::vector<LoggedRating> *ratings, std::vector<ReplayedRating> *steps);
+ReplayedReview ReplayRatings(std::vector<LoggedRating> *ratings, std::vector<ReplayedRating> *steps,
+                             const FsrsWeights &weights);

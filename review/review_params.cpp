@@ -1,0 +1,90 @@
+#include "review/review_params.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+
+#include "sqlite3.h"
+#include "store/statement.h"
+
+std::wstring WeightsText(const FsrsWeights &weights)
+{
+    std::wstring text;
+    for (size_t i = 0; i < weights.size(); i++) {
+        wchar_t number[40];
+        _snwprintf(number, 40, L"%.17g", weights[i]);
+        number[39] = 0;
+        if (i > 0)
+            text += L',';
+        text += number;
+    }
+    return text;
+}
+
+bool ReadWeights(const std::wstring &text, FsrsWeights *weights)
+{
+    FsrsWeights read, lower, upper;
+    FsrsWeightBounds(&lower, &upper);
+    const wchar_t *at = text.c_str();
+    for (int i = 0; i < kWeightCount; i++) {
+        wchar_t *end = nullptr;
+        read[i] = wcstod(at, &end);
+        if (end == at || !std::isfinite(read[i]) || read[i] < lower[i] || read[i] > upper[i])
+            return false;
+        at = end;
+        if (i < kWeightCount - 1) {
+            if (*at != L',')
+                return false;
+            at++;
+        }
+    }
+    if (*at != 0)
+        return false;
+    *weights = read;
+    return true;
+}
+
+int ReadReviewWeights(sqlite3 *db, FsrsWeights *weights)
+{
+    *weights = DefaultFsrsWeights();
+    sqlite3_stmt *statement = nullptr;
+    int result = sqlite3_prepare16_v2(db, L"SELECT WEIGHTS FROM REVIEWPARAMS ORDER BY ID DESC LIMIT 1", -1, &statement,
+                                      nullptr);
+    if (result != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        // No table: no weights were ever chosen.
+        return sqlite3_errcode(db) == SQLITE_ERROR ? SQLITE_OK : LastFailure(db);
+    }
+    int step = sqlite3_step(statement);
+    if (step == SQLITE_ROW) {
+        const void *text = sqlite3_column_text16(statement, 0);
+        FsrsWeights read;
+        if (text && ReadWeights(static_cast<const wchar_t *>(text), &read))
+            *weights = read;
+    }
+    sqlite3_finalize(statement);
+    return step == SQLITE_ROW || step == SQLITE_DONE ? SQLITE_OK : LastFailure(db);
+}
+
+int StoreReviewWeights(sqlite3 *db, const FsrsWeights &weights, UnixTime time, int reviews, double logLoss,
+                       double rmse)
+{
+    if (RunStatement(db, L"CREATE TABLE IF NOT EXISTS REVIEWPARAMS(ID INTEGER PRIMARY KEY, TIME INTEGER, "
+                         L"WEIGHTS TEXT, REVIEWS INTEGER, LOGLOSS REAL, RMSE REAL)") != SQLITE_DONE)
+        return LastFailure(db);
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare16_v2(db, L"INSERT INTO REVIEWPARAMS(TIME,WEIGHTS,REVIEWS,LOGLOSS,RMSE) VALUES (?,?,?,?,?)", -1,
+                             &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return LastFailure(db);
+    }
+    std::wstring text = WeightsText(weights);
+    sqlite3_bind_int64(statement, 1, time);
+    sqlite3_bind_text16(statement, 2, text.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(statement, 3, reviews);
+    sqlite3_bind_double(statement, 4, logLoss);
+    sqlite3_bind_double(statement, 5, rmse);
+    int step = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    return step == SQLITE_DONE ? SQLITE_OK : LastFailure(db);
+}

@@ -98,6 +98,13 @@
 #define IDS_NOT_MERGED      92
 #define IDS_MERGING         93
 #define IDS_LANGUAGE_CHANGED 94
+#define IDS_WEIGHTS_DEFAULT 95
+#define IDS_WEIGHTS_FITTED  96
+#define IDS_FIT_RUNNING     97
+#define IDS_FIT_STOP        98
+#define IDS_FIT_TOO_LITTLE  99
+#define IDS_FIT_RESULT      100
+#define IDS_FIT_DEFAULTS_ASK 101
 
 // Main window controls
 #define IDC_CATEGORY        10
@@ -182,6 +189,9 @@
 #define IDC_PROGRESS_RATED      14
 #define IDC_PROGRESS_RETENTION  15
 #define IDC_PROGRESS_CHART      20
+#define IDC_PROGRESS_FIT        30
+#define IDC_PROGRESS_DEFAULTS   31
+#define IDC_PROGRESS_WEIGHTS    33
 
 // Backups dialog controls
 #define IDC_BACKUP_LIST         10

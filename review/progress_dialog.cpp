@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <string>
 
+#include "common/calendar.h"
 #include "common/dialogs.h"
 #include "resources/resource_ids.h"
+#include "review/review_params.h"
 #include "review/review_tables.h"
+#include "review/weights_fit.h"
 #include "sqlite3.h"
 #include "store/store_failure.h"
 
@@ -29,6 +32,8 @@ void ReportProgressUnread(HWND owner, int cause)
         ShowStoreFailure(owner, IDS_PROGRESS_NOT_READ, cause, false);
 }
 
+void ShowWeightsInUse(HWND dialog);
+
 void OnInitDialog(HWND dialog, ProgressDialogState *state)
 {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
@@ -49,7 +54,155 @@ void OnInitDialog(HWND dialog, ProgressDialogState *state)
     wchar_t retention[16];
     FormatRetention(counts, retention, 16);
     SetDlgItemTextW(dialog, IDC_PROGRESS_RETENTION, retention);
+    state->fit = nullptr;
+    ShowWeightsInUse(dialog);
     SetDialogIcon(dialog);
+}
+
+ProgressDialogState *StateOf(HWND dialog)
+{
+    return reinterpret_cast<ProgressDialogState *>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
+std::wstring Loaded(UINT id)
+{
+    wchar_t text[128] = {};
+    LoadStringW(GetResourceModule(), id, text, 128);
+    return text;
+}
+
+int Ask(HWND dialog, const std::wstring &question)
+{
+    wchar_t title[128] = {};
+    GetWindowTextW(dialog, title, 128);
+    return MessageBoxW(dialog, question.c_str(), title, MB_YESNO | MB_ICONQUESTION);
+}
+
+// Which weights the review schedules with, in static 33.
+void ShowWeightsInUse(HWND dialog)
+{
+    FsrsWeights weights;
+    UnixTime time = 0;
+    int reviews = 0;
+    ReadReviewWeights(StateOf(dialog)->db, &weights, &time, &reviews);
+    std::wstring text = Loaded(IDS_WEIGHTS_DEFAULT);
+    if (reviews > 0) {
+        CalendarDate date = DateFromDays(LearningDay(time));
+        wchar_t day[16], line[160];
+        _snwprintf(day, 16, L"%04d-%02u-%02u", date.year, date.month, date.day);
+        day[15] = 0;
+        _snwprintf(line, 159, Loaded(IDS_WEIGHTS_FITTED).c_str(), reviews, day);
+        line[159] = 0;
+        text = line;
+    }
+    SetDlgItemTextW(dialog, IDC_PROGRESS_WEIGHTS, text.c_str());
+}
+
+void SetFitRunning(HWND dialog, bool running)
+{
+    static wchar_t fitText[64];
+    if (running)
+        GetDlgItemTextW(dialog, IDC_PROGRESS_FIT, fitText, 64);
+    SetDlgItemTextW(dialog, IDC_PROGRESS_FIT, running ? Loaded(IDS_FIT_STOP).c_str() : fitText);
+    EnableWindow(GetDlgItem(dialog, IDC_PROGRESS_DEFAULTS), !running);
+}
+
+void EndFit(HWND dialog)
+{
+    ProgressDialogState *state = StateOf(dialog);
+    if (!state->fit)
+        return;
+    StopFit(state->fit);
+    delete state->fit;
+    state->fit = nullptr;
+}
+
+void OnFit(HWND dialog)
+{
+    ProgressDialogState *state = StateOf(dialog);
+    if (state->fit) {
+        // Pressed again while it runs: the fit stops, nothing is kept.
+        InterlockedExchange(&state->fit->stop, 1);
+        return;
+    }
+    FitJob *job = new FitJob();
+    int scored = 0, pairs = 0, cause = SQLITE_OK;
+    if (!ReadFitHistories(state->db, &job->histories, &scored, &pairs, &cause)) {
+        delete job;
+        ReportProgressUnread(dialog, cause);
+        return;
+    }
+    if (scored < kLeastFitRatings || pairs < kLeastFitPairs) {
+        delete job;
+        wchar_t text[200];
+        _snwprintf(text, 199, Loaded(IDS_FIT_TOO_LITTLE).c_str(), scored, pairs);
+        text[199] = 0;
+        wchar_t title[128] = {};
+        GetWindowTextW(dialog, title, 128);
+        MessageBoxW(dialog, text, title, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    ReadReviewWeights(state->db, &job->start);
+    job->window = dialog;
+    if (!StartFit(job)) {
+        delete job;
+        return;
+    }
+    state->fit = job;
+    SetFitRunning(dialog, true);
+}
+
+void OnFitEpoch(HWND dialog, int epoch, int epochs)
+{
+    wchar_t text[160];
+    _snwprintf(text, 159, Loaded(IDS_FIT_RUNNING).c_str(), epoch + 1, epochs);
+    text[159] = 0;
+    SetDlgItemTextW(dialog, IDC_PROGRESS_WEIGHTS, text);
+}
+
+std::wstring Figure(double value)
+{
+    wchar_t text[32];
+    _snwprintf(text, 32, L"%.4f", value);
+    text[31] = 0;
+    return text;
+}
+
+void OnFitDone(HWND dialog)
+{
+    ProgressDialogState *state = StateOf(dialog);
+    if (!state->fit)
+        return;
+    FitJob *job = state->fit;
+    WaitForSingleObject(job->thread, INFINITE);
+    bool stopped = job->stopped;
+    FsrsWeights result = job->result;
+    FitQuality before = job->before, after = job->after;
+    EndFit(dialog);
+    SetFitRunning(dialog, false);
+    ShowWeightsInUse(dialog);
+    if (stopped)
+        return;
+    wchar_t text[256];
+    _snwprintf(text, 255, Loaded(IDS_FIT_RESULT).c_str(), after.count, Figure(before.logLoss).c_str(),
+               Figure(before.rmse).c_str(), Figure(after.logLoss).c_str(), Figure(after.rmse).c_str());
+    text[255] = 0;
+    if (Ask(dialog, text) != IDYES)
+        return;
+    int result2 = StoreReviewWeights(state->db, result, UnixNow(), after.count, after.logLoss, after.rmse);
+    if (result2 != SQLITE_OK)
+        ShowStoreFailure(dialog, IDS_RECORD_NOT_STORED, result2, true);
+    ShowWeightsInUse(dialog);
+}
+
+void OnDefaults(HWND dialog)
+{
+    if (Ask(dialog, Loaded(IDS_FIT_DEFAULTS_ASK)) != IDYES)
+        return;
+    int result = StoreReviewWeights(StateOf(dialog)->db, DefaultFsrsWeights(), UnixNow(), 0, 0, 0);
+    if (result != SQLITE_OK)
+        ShowStoreFailure(dialog, IDS_RECORD_NOT_STORED, result, true);
+    ShowWeightsInUse(dialog);
 }
 
 void Label(HDC dc, int x, int y, const std::wstring &text, UINT align)
@@ -131,7 +284,9 @@ INT_PTR CALLBACK ProgressDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_INITDIALOG:
         OnInitDialog(dialog, reinterpret_cast<ProgressDialogState *>(lParam));
-        return TRUE;
+        // Enter closes the dialog, as before it had buttons of its own: a fit is never started by it.
+        SetFocus(GetDlgItem(dialog, IDOK));
+        return FALSE;
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
         auto *state = reinterpret_cast<ProgressDialogState *>(GetWindowLongPtrW(dialog, DWLP_USER));
@@ -142,10 +297,32 @@ INT_PTR CALLBACK ProgressDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        switch (LOWORD(wParam)) {
+        case IDOK:
+        case IDCANCEL:
+            // A fit still running stops first: its thread works on the dialog's data.
+            EndFit(dialog);
             EndDialog(dialog, 0);
             return TRUE;
+        case IDC_PROGRESS_FIT:
+            OnFit(dialog);
+            return TRUE;
+        case IDC_PROGRESS_DEFAULTS:
+            OnDefaults(dialog);
+            return TRUE;
+        default:
+            break;
         }
+        break;
+    case WM_FIT_EPOCH:
+        OnFitEpoch(dialog, static_cast<int>(wParam), static_cast<int>(lParam));
+        return TRUE;
+    case WM_FIT_DONE:
+        OnFitDone(dialog);
+        return TRUE;
+    case WM_DESTROY:
+        if (StateOf(dialog))
+            EndFit(dialog);
         break;
     }
     return FALSE;

@@ -7,6 +7,7 @@
 #include "review/progress.h"
 
 struct sqlite3;
+struct FitJob;
 
 // What the caller hands the dialog as its parameter; counts is filled while it starts, unless
 // countsRead says the caller has read them already.
@@ -16,12 +17,16 @@ struct ProgressDialogState {
     UnixTime now;     // the moment the counts are read at
     ProgressCounts counts;
     bool countsRead;
+    FitJob *fit;        // the fit of the weights while one runs (the dialog's own)
 };
 
 // The bars' colour: distinct from the dialog's own colours so a rendering can be measured.
 constexpr COLORREF kForecastBarColor = RGB(46, 125, 192);
 
 // Dialog procedure; lParam of WM_INITDIALOG is a ProgressDialogState that outlives the dialog.
+// Button 30 fits the weights the review schedules with to the store's log, on a worker thread
+// (pressed again, it stops the fit), and asks whether to keep them; button 31 puts the defaults
+// back after asking; static 33 says which weights are in use.
 // Ends with 0 on OK, Escape or the close box; with -1 before it is seen when the store cannot be
 // read, which a message box owned by the dialog's owner says.
 INT_PTR CALLBACK ProgressDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

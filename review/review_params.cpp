@@ -44,12 +44,16 @@ bool ReadWeights(const std::wstring &text, FsrsWeights *weights)
     return true;
 }
 
-int ReadReviewWeights(sqlite3 *db, FsrsWeights *weights)
+int ReadReviewWeights(sqlite3 *db, FsrsWeights *weights, UnixTime *time, int *reviews)
 {
     *weights = DefaultFsrsWeights();
+    if (time)
+        *time = 0;
+    if (reviews)
+        *reviews = 0;
     sqlite3_stmt *statement = nullptr;
-    int result = sqlite3_prepare16_v2(db, L"SELECT WEIGHTS FROM REVIEWPARAMS ORDER BY ID DESC LIMIT 1", -1, &statement,
-                                      nullptr);
+    int result = sqlite3_prepare16_v2(db, L"SELECT WEIGHTS,TIME,REVIEWS FROM REVIEWPARAMS ORDER BY ID DESC LIMIT 1", -1,
+                                      &statement, nullptr);
     if (result != SQLITE_OK) {
         sqlite3_finalize(statement);
         // No table: no weights were ever chosen.
@@ -59,8 +63,13 @@ int ReadReviewWeights(sqlite3 *db, FsrsWeights *weights)
     if (step == SQLITE_ROW) {
         const void *text = sqlite3_column_text16(statement, 0);
         FsrsWeights read;
-        if (text && ReadWeights(static_cast<const wchar_t *>(text), &read))
+        if (text && ReadWeights(static_cast<const wchar_t *>(text), &read)) {
             *weights = read;
+            if (time)
+                *time = sqlite3_column_int64(statement, 1);
+            if (reviews)
+                *reviews = sqlite3_column_int(statement, 2);
+        }
     }
     sqlite3_finalize(statement);
     return step == SQLITE_ROW || step == SQLITE_DONE ? SQLITE_OK : LastFailure(db);

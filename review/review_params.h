@@ -14,7 +14,8 @@ struct sqlite3;
 
 // The weights in use (the defaults when none were chosen). SQLITE_OK, or SQLite's code when the
 // store could not be read (weights are then the defaults).
-int ReadReviewWeights(sqlite3 *db, FsrsWeights *weights);
+// time and reviews, when given, get the newest row's (0 and 0 for the defaults).
+int ReadReviewWeights(sqlite3 *db, FsrsWeights *weights, UnixTime *time = nullptr, int *reviews = nullptr);
 
 // Keeps weights as the ones in use from now, with what they were fitted on (reviews 0 and the
 // figures 0 for the defaults put back). Inside the caller's transaction when there is one. SQLITE_OK

@@ -297,7 +297,7 @@ TEST_F(EnglishInterface, TheExamMenuOffersTheProgressAfterTheQuizzes)
     for (const Control &control : dialog.controls)
         if (control.id != static_cast<DWORD>(-1))
             ids.push_back(control.id);
-    EXPECT_EQ(ids, (std::vector<DWORD>{10, 11, 12, 13, 14, 15, 20, IDOK}));
+    EXPECT_EQ(ids, (std::vector<DWORD>{10, 11, 12, 13, 14, 15, 20, 33, 30, 31, IDOK}));
 }
 
 // The backups dialog, and its command above Find in the File menu.
@@ -343,7 +343,7 @@ TEST_F(EnglishInterface, StringsHaveTheSameIdsAndFormatCodes)
         // The program reads its messages into buffers of 120 units.
         EXPECT_LE(enLength, 120) << "string " << id;
     }
-    EXPECT_EQ(compared, 79);
+    EXPECT_EQ(compared, 86);
     wchar_t text[64] = {};
     LoadStringW(english, 5, text, 64);
     EXPECT_STREQ(text, L"Exam - %s");

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "review/fsrs.h"
 #include "review/fsrs_fit.h"
+#include "tests/review/simulated_learner.h"
 
 namespace {
 
@@ -36,60 +36,9 @@ TEST(FsrsFit, TheModelIsTheReviewsOwnWithTheDefaults)
     }
 }
 
-// A learner whose memory follows truth, reviewed for a year by the schedule of the defaults: new
-// pairs over the first month, a rating typed right after each Again on the same day.
-std::vector<FitHistory> SimulatedYear(const FsrsWeights &truth, unsigned seed, int pairs)
-{
-    const FsrsWeights schedule = DefaultFsrsWeights();
-    std::mt19937 generator(seed);
-    auto chance = [&generator]() { return (generator() + 0.5) / 4294967296.0; };
-    std::vector<FitHistory> histories;
-    for (int pair = 0; pair < pairs; pair++) {
-        FitHistory history;
-        int day = pair % 30;
-        int rating = chance() < 0.6 ? kRatingGood : kRatingAgain;
-        double trueS, trueD, planS, planD;
-        FsrsFirstState(truth, rating, &trueS, &trueD);
-        FsrsFirstState(schedule, rating, &planS, &planD);
-        history.push_back({0, rating});
-        for (;;) {
-            if (rating == kRatingAgain) {
-                history.push_back({0, kRatingGood});
-                FsrsNextState(truth, 0, kRatingGood, &trueS, &trueD);
-                FsrsNextState(schedule, 0, kRatingGood, &planS, &planD);
-            }
-            int interval = std::max(1, static_cast<int>(std::floor(planS + 0.5)));
-            day += interval;
-            if (day > 365)
-                break;
-            rating = chance() < FsrsRecall(truth, interval, trueS) ? kRatingGood : kRatingAgain;
-            history.push_back({interval, rating});
-            FsrsNextState(truth, interval, rating, &trueS, &trueD);
-            FsrsNextState(schedule, interval, rating, &planS, &planD);
-        }
-        histories.push_back(history);
-    }
-    return histories;
-}
-
 TEST(FsrsFit, FittedWeightsPredictASimulatedLearnerAsWellAsTheTruth)
 {
-    FsrsWeights quick = DefaultFsrsWeights(), slow = DefaultFsrsWeights();
-    // A learner who remembers well and forgets slowly...
-    quick[0] = 0.6;
-    quick[2] = 5.0;
-    quick[8] = 2.2;
-    quick[10] = 1.1;
-    quick[11] = 2.2;
-    quick[20] = 0.3;
-    // ...and one who forgets fast.
-    slow[0] = 0.08;
-    slow[2] = 0.9;
-    slow[8] = 1.2;
-    slow[9] = 0.3;
-    slow[14] = 1.0;
-    slow[20] = 0.12;
-    for (const FsrsWeights &truth : {quick, slow}) {
+    for (const FsrsWeights &truth : {QuickLearner(), SlowLearner()}) {
         for (unsigned seed : {7u, 2026u}) {
             SCOPED_TRACE(seed);
             std::vector<FitHistory> histories = SimulatedYear(truth, seed, 1000);

@@ -1,0 +1,103 @@
+#include "review/weights_fit.h"
+
+#include "review/learning_day.h"
+#include "review/review_tables.h"
+#include "sqlite3.h"
+#include "store/statement.h"
+
+namespace {
+
+struct FitProgress {
+    FitSteps steps;
+    FitJob *job;
+};
+
+bool OnEpoch(FitSteps *steps, int epoch, int epochs)
+{
+    FitJob *job = reinterpret_cast<FitProgress *>(steps)->job;
+    PostMessageW(job->window, WM_FIT_EPOCH, static_cast<WPARAM>(epoch), epochs);
+    return InterlockedCompareExchange(&job->stop, 0, 0) == 0;
+}
+
+DWORD WINAPI RunFit(void *parameter)
+{
+    FitJob *job = static_cast<FitJob *>(parameter);
+    FitProgress progress = {{OnEpoch}, job};
+    job->before = MeasureFit(job->histories, job->start);
+    job->result = FitFsrsWeights(job->histories, job->start, &progress.steps);
+    job->stopped = InterlockedCompareExchange(&job->stop, 0, 0) != 0;
+    job->after = MeasureFit(job->histories, job->result);
+    PostMessageW(job->window, WM_FIT_DONE, 0, 0);
+    return 0;
+}
+
+}  // namespace
+
+bool ReadFitHistories(sqlite3 *db, std::vector<FitHistory> *histories, int *scored, int *scoredPairs, int *cause)
+{
+    histories->clear();
+    *scored = *scoredPairs = 0;
+    bool present = false;
+    *cause = CheckReviewTables(db, &present);
+    if (*cause != SQLITE_OK)
+        return false;
+    if (!present)
+        return true;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare16_v2(db,
+                             L"SELECT PHRASEID,TIME,RATING FROM REVIEWLOG WHERE typeof(PHRASEID)='integer' AND "
+                             L"typeof(TIME)='integer' AND RATING IN (1,3) ORDER BY PHRASEID,TIME,RATING,ID",
+                             -1, &statement, nullptr) != SQLITE_OK) {
+        *cause = LastFailure(db);
+        return false;
+    }
+    long long pair = 0;
+    UnixTime previous = 0;
+    bool pairScored = false;
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        long long phraseId = sqlite3_column_int64(statement, 0);
+        UnixTime time = sqlite3_column_int64(statement, 1);
+        int rating = sqlite3_column_int(statement, 2);
+        if (histories->empty() || phraseId != pair) {
+            histories->push_back({{0, rating}});
+            pair = phraseId;
+            pairScored = false;
+        } else {
+            int days = static_cast<int>(LearningDaysBetween(previous, time));
+            histories->back().push_back({days, rating});
+            if (days >= 1) {
+                ++*scored;
+                if (!pairScored)
+                    ++*scoredPairs;
+                pairScored = true;
+            }
+        }
+        previous = time;
+    }
+    sqlite3_finalize(statement);
+    if (step != SQLITE_DONE) {
+        *cause = LastFailure(db);
+        histories->clear();
+        return false;
+    }
+    return true;
+}
+
+bool StartFit(FitJob *job)
+{
+    job->stop = 0;
+    job->stopped = false;
+    job->thread = CreateThread(nullptr, 0, RunFit, job, 0, nullptr);
+    return job->thread != nullptr;
+}
+
+void StopFit(FitJob *job)
+{
+    if (!job->thread)
+        return;
+    InterlockedExchange(&job->stop, 1);
+    WaitForSingleObject(job->thread, INFINITE);
+    CloseHandle(job->thread);
+    job->thread = nullptr;
+}

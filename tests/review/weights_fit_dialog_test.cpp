@@ -1,8 +1,8 @@
 // The progress dialog's fit of the weights, on a store holding a simulated learner's year: button
 // 30 fits on a worker thread and, answered Yes, keeps weights that predict the learner's history
 // about as well as the truth and clearly better than the defaults, which the next rating of a new
-// pair uses; button 31 puts the defaults back; static 33 says which are in use; a short log is
-// refused and changes nothing.
+// pair uses; pressed again it stops the fit; button 31 puts the defaults back; static 33 says which
+// are in use; a short log is refused and changes nothing.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -131,6 +131,39 @@ TEST_F(WeightsFitDialog, FitsKeepsAndPutsTheDefaultsBack)
     ASSERT_EQ(ParamRows(), 2);
     ASSERT_EQ(ReadReviewWeights(db, &kept), SQLITE_OK);
     EXPECT_EQ(kept, DefaultFsrsWeights());
+    EXPECT_EQ(InUse(), LoadedString(IDS_WEIGHTS_DEFAULT));
+}
+
+// Pressed again while the fit runs, the button stops it: nothing is asked or kept, and it fits again.
+TEST_F(WeightsFitDialog, PressedAgainTheFitStops)
+{
+    Fill(2000);
+    MessageBoxAnswerer no(IDNO);
+    wchar_t fit[64] = {};
+    GetDlgItemTextW(dialog, IDC_PROGRESS_FIT, fit, 64);
+    SendMessageW(dialog, WM_COMMAND, IDC_PROGRESS_FIT, 0);
+    wchar_t running[64] = {};
+    GetDlgItemTextW(dialog, IDC_PROGRESS_FIT, running, 64);
+    EXPECT_EQ(std::wstring(running), LoadedString(IDS_FIT_STOP));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_PROGRESS_DEFAULTS)));
+    SendMessageW(dialog, WM_COMMAND, IDC_PROGRESS_FIT, 0);
+    // Until the button reads as before: the fit has ended.
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        wchar_t now[64] = {};
+        GetDlgItemTextW(dialog, IDC_PROGRESS_FIT, now, 64);
+        if (std::wstring(now) == fit)
+            break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    wchar_t after[64] = {};
+    GetDlgItemTextW(dialog, IDC_PROGRESS_FIT, after, 64);
+    EXPECT_EQ(std::wstring(after), std::wstring(fit));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_PROGRESS_DEFAULTS)));
+    EXPECT_TRUE(no.seen().empty()) << "nothing asked";
+    EXPECT_TRUE(QueryRows(db, L"SELECT name FROM sqlite_master WHERE name='REVIEWPARAMS'").empty());
     EXPECT_EQ(InUse(), LoadedString(IDS_WEIGHTS_DEFAULT));
 }
 

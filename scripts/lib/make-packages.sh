@@ -34,6 +34,18 @@ files=(
 for file in "${files[@]}"; do
   [ -f "$file" ] || { echo "make-packages: $file is missing; build first" >&2; exit 1; }
 done
+# The program is shipped only as Windows needs it on its machine: Common Controls of any (its own)
+# architecture in the manifest, terminal-server aware, no debug sections.
+exe=$build/bin/Lingotrove.exe
+objdump=x86_64-w64-mingw32-objdump
+command -v "$objdump" >/dev/null || objdump=i686-w64-mingw32-objdump
+if grep -aq 'processorArchitecture="x86"\|processorArchitecture="amd64"' "$exe" ||
+   [ "$(grep -ac 'processorArchitecture="\*"' "$exe")" -lt 1 ]; then
+  echo "make-packages: the manifest of $exe does not say processorArchitecture=\"*\"" >&2; exit 1
+fi
+headers=$("$objdump" -p "$exe") sections=$("$objdump" -h "$exe")
+grep -q TERMINAL_SERVICE_AWARE <<<"$headers" || { echo "make-packages: $exe is not terminal-server aware" >&2; exit 1; }
+! grep -q '\.debug' <<<"$sections" || { echo "make-packages: $exe has debug sections" >&2; exit 1; }
 
 # Both packages are made from one folder laid out as the zip holds it, named Lingotrove whatever
 # the version, so that a new version unpacks over the old one, store and all; the English module

@@ -14,6 +14,7 @@
 #include "common/dialogs.h"
 #include "common/list_rows.h"
 #include "resources/resource_ids.h"
+#include "store/statement.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ INT_PTR CALLBACK BackupsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     switch (message) {
     case WM_INITDIALOG: {
         sqlite3 *db = reinterpret_cast<sqlite3 *>(lParam);
-        BackupsState *state = new BackupsState{db, StorePathOf(db), {}, {}};
+        BackupsState *state = new BackupsState{db, StoreFilePath(db), {}, {}};
         SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
         const UINT headings[3] = {IDS_COLUMN_TIME, IDS_COLUMN_PAIRS, IDS_COLUMN_SIZE};
         PrepareListColumns(GetDlgItem(dialog, IDC_BACKUP_LIST), 3, headings);

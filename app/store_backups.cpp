@@ -7,6 +7,7 @@
 #include "common/work_progress.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
+#include "store/statement.h"
 #include "store/store_failure.h"
 
 namespace {
@@ -58,18 +59,6 @@ std::wstring FailureDetail(int result, const std::wstring &store)
 
 }  // namespace
 
-std::wstring StorePathOf(sqlite3 *db)
-{
-    const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
-    if (!name || !*name)
-        return std::wstring();
-    int units = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
-    std::wstring path(static_cast<size_t>(units > 0 ? units : 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, name, -1, &path[0], units);
-    path.resize(wcslen(path.c_str()));
-    return path;
-}
-
 bool BackupRunning()
 {
     return running;
@@ -79,7 +68,7 @@ bool BackUpStore(HWND owner, sqlite3 *db, BackupOccasion occasion, std::wstring 
 {
     if (made)
         made->clear();
-    std::wstring store = StorePathOf(db);
+    std::wstring store = StoreFilePath(db);
     if (store.empty() || running)
         return true;
     BackupTime now = BackupTimeNow();

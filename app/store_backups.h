@@ -20,9 +20,6 @@ enum BackupOccasion {
 // The timer (an id of the main window) that checks every minute whether a backup is due.
 constexpr UINT_PTR kBackupTimer = 0x4C42;
 
-// The path of the open store's file.
-std::wstring StorePathOf(sqlite3 *db);
-
 // Backs the store db up as the occasion asks, then thins its old backups (not before a restore).
 // made, when given, gets the new backup's path, empty when none was needed. False when a backup
 // was needed and could not be made: the user has been told, asked for (kBackupNow) or before a

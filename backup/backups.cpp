@@ -8,6 +8,7 @@
 
 #include "common/calendar.h"
 #include "store/phrase_store.h"
+#include "store/statement.h"
 #include "sqlite3.h"
 
 namespace {
@@ -49,20 +50,11 @@ bool Later(const BackupTime &a, const BackupTime &b)
     return std::lexicographical_compare(right, right + 6, left, left + 6);
 }
 
-std::string Utf8Of(const std::wstring &text)
-{
-    int units = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(units > 0 ? units : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &utf8[0], units, nullptr, nullptr);
-    utf8.resize(strlen(utf8.c_str()));
-    return utf8;
-}
-
 // Opens the file at path read-only, never creating it; null when it cannot be opened.
 sqlite3 *OpenReadOnly(const std::wstring &path)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(Utf8Of(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(Utf8Path(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
     }
@@ -270,7 +262,7 @@ int TakeBackup(sqlite3 *db, const std::wstring &storePath, const BackupTime &tim
     std::wstring partial = path + L".partial";
     DeleteFileW(partial.c_str());
     sqlite3 *copy = nullptr;
-    int result = sqlite3_open_v2(Utf8Of(partial).c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int result = sqlite3_open_v2(Utf8Path(partial).c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (result == SQLITE_OK)
         result = CopyDatabase(copy, db, steps);
     // The copy is on the disk (SQLite syncs it as it commits) before it is checked and named.

@@ -19,11 +19,6 @@ namespace {
 
 constexpr int kRows = 100000;
 
-bool IsFileDialog(HWND window)
-{
-    return GetDlgItem(window, 0x470) != nullptr;
-}
-
 bool IsImportDialog(HWND window)
 {
     return GetDlgItem(window, IDC_TEXT_PREVIEW) != nullptr;

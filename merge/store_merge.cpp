@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cstring>
-#include <cwchar>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -57,15 +55,6 @@ struct RatingKeyHash {
     }
 };
 
-std::string Utf8Of(const std::wstring &text)
-{
-    int units = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(units > 0 ? units : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &utf8[0], units, nullptr, nullptr);
-    utf8.resize(strlen(utf8.c_str()));
-    return utf8;
-}
-
 // Whether two paths name one file (the same volume and file index), however they are written.
 bool SameFile(const std::wstring &a, const std::wstring &b)
 {
@@ -110,7 +99,7 @@ int ForEachRow(sqlite3 *db, const wchar_t *sql, Take take)
 int ReadOther(const std::wstring &path, OtherStore *other)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(Utf8Of(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(Utf8Path(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return kMergeNotAStore;
     }
@@ -327,14 +316,7 @@ int MergeStore(sqlite3 *db, const std::wstring &otherPath, MergeCounts *counts, 
                void (*beforeChange)(void *context), void *context)
 {
     *counts = MergeCounts();
-    const char *open = sqlite3_db_filename(db, "main");
-    std::wstring openPath;
-    if (open) {
-        int units = MultiByteToWideChar(CP_UTF8, 0, open, -1, nullptr, 0);
-        openPath.assign(static_cast<size_t>(units > 0 ? units : 1), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, open, -1, &openPath[0], units);
-        openPath.resize(wcslen(openPath.c_str()));
-    }
+    std::wstring openPath = StoreFilePath(db);
     if (!openPath.empty() && SameFile(openPath, otherPath))
         return kMergeSameStore;
     OtherStore other;

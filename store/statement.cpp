@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <stdarg.h>
+#include <string.h>
 #include <wchar.h>
 
 #include "sqlite3.h"
@@ -152,4 +153,25 @@ bool QuoteInto(wchar_t *region, const wchar_t *text)
         return false;
     DoubleQuotes(text, region);
     return true;
+}
+
+std::string Utf8Path(const std::wstring &path)
+{
+    int units = WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(units > 0 ? units : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, &utf8[0], units, nullptr, nullptr);
+    utf8.resize(strlen(utf8.c_str()));
+    return utf8;
+}
+
+std::wstring StoreFilePath(sqlite3 *db)
+{
+    const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!name || !*name)
+        return std::wstring();
+    int units = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
+    std::wstring path(static_cast<size_t>(units > 0 ? units : 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, name, -1, &path[0], units);
+    path.resize(wcslen(path.c_str()));
+    return path;
 }

@@ -4,6 +4,8 @@
 // connection; none of them keeps state.
 #pragma once
 
+#include <string>
+
 #include <stddef.h>
 
 #include <functional>
@@ -84,3 +86,8 @@ bool QuoteInto(wchar_t *region, const wchar_t *text);
 
 // Lets tests make the heap refuse every scratch block (true) or serve them again (false).
 void SetScratchRefused(bool refused);
+
+// A path as SQLite takes it (UTF-8), and the path of the open database's main file (empty for an
+// in-memory one).
+std::string Utf8Path(const std::wstring &path);
+std::wstring StoreFilePath(sqlite3 *db);

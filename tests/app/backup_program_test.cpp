@@ -29,11 +29,6 @@ bool IsMessageBox(HWND window)
     return TextOf(window) == L"Words - Lingotrove" && GetDlgItem(window, IDOK) != nullptr;
 }
 
-bool IsFileDialog(HWND window)
-{
-    return GetDlgItem(window, 0x470) != nullptr;
-}
-
 bool IsBackupsDialog(HWND window)
 {
     return GetDlgItem(window, IDC_BACKUP_LIST) != nullptr && GetDlgItem(window, IDC_BACKUP_FOLDER) != nullptr;

@@ -43,11 +43,6 @@ bool IsMessageBox(HWND window)
     return GetDlgItem(window, 0xFFFF) != nullptr && GetDlgItem(window, IDOK) != nullptr;
 }
 
-bool IsFileDialog(HWND window)
-{
-    return GetDlgItem(window, 0x470) != nullptr;
-}
-
 bool IsNewDatabaseDialog(HWND window)
 {
     return GetDlgItem(window, IDC_NEW_DB_NAME) != nullptr && !IsMessageBox(window);

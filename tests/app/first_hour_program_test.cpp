@@ -28,11 +28,6 @@ bool IsMessageBox(HWND window)
     return TextOf(window) == L"Words - Lingotrove" && GetDlgItem(window, IDOK) != nullptr;
 }
 
-bool IsFileDialog(HWND window)
-{
-    return GetDlgItem(window, 0x470) != nullptr;
-}
-
 bool IsNewDatabaseDialog(HWND window)
 {
     return GetDlgItem(window, IDC_NEW_DB_NAME) != nullptr && GetDlgItem(window, IDC_NEW_DB_OK) != nullptr;

@@ -34,11 +34,6 @@ const wchar_t kLog[] =
     L"SELECT C.DESCRIPTION, P.SOURCE, L.TIME, L.RATING, L.ELAPSED, L.STABILITY, L.DIFFICULTY FROM REVIEWLOG L "
     L"JOIN PHRASE P ON P.ID=L.PHRASEID JOIN CATEGORY C ON C.ID=P.CATEGORYID ORDER BY 1,2,3,4";
 
-bool IsFileDialog(HWND window)
-{
-    return GetDlgItem(window, 0x470) != nullptr;
-}
-
 Rows Query(const std::wstring &path, const wchar_t *sql)
 {
     sqlite3 *db = nullptr;

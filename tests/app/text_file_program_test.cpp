@@ -26,11 +26,6 @@ bool IsMessageBox(HWND window)
            GetDlgItem(window, IDC_TEXT_PREVIEW) == nullptr;
 }
 
-bool IsFileDialog(HWND window)
-{
-    return GetDlgItem(window, 0x470) != nullptr;
-}
-
 bool IsTextImportDialog(HWND window)
 {
     return GetDlgItem(window, IDC_TEXT_PREVIEW) != nullptr && GetDlgItem(window, IDC_TEXT_SKIP_HELD) != nullptr;
@@ -189,11 +184,6 @@ TEST_F(TextFileProgramTest, FilesAsProgramsWriteThemAreImportedByOkAlone)
     EXPECT_EQ(Query(L"SELECT * FROM PHRASE ORDER BY ID"), before);
 }
 
-bool IsSaveDialog(HWND window)
-{
-    return GetDlgItem(window, 0x470) != nullptr;
-}
-
 // Cells as JSON strings, every character past ASCII escaped.
 std::string Json(const std::wstring &text)
 {
@@ -221,7 +211,7 @@ TEST_F(TextFileProgramTest, ExportsMezclaForPythonToReadBack)
     for (const wchar_t *name : {L"mezcla.csv", L"mezcla.tsv"}) {
         std::wstring path = std::wstring(out) + L"\\" + name;
         PostMessageW(process.window, WM_COMMAND, IDM_EXPORT_TEXT, 0);
-        HWND save = process.WaitForDialog(IsSaveDialog);
+        HWND save = process.WaitForDialog(IsFileDialog);
         ASSERT_NE(save, nullptr);
         if (!SetDlgItemTextW(save, 0x480, path.c_str()))
             SetDlgItemTextW(save, 0x47C, path.c_str());

@@ -186,3 +186,8 @@ std::wstring ListCellText(const ProgramProcess &process, HWND list, int row, int
     VirtualFreeEx(process.info.hProcess, remote, 0, MEM_RELEASE);
     return text;
 }
+
+bool IsFileDialog(HWND window)
+{
+    return GetDlgItem(window, 0x470) != nullptr;
+}

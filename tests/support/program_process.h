@@ -28,6 +28,9 @@ std::wstring TextOf(HWND window);
 // The text of a message box: control 0xFFFF on Windows, 100 under Wine.
 std::wstring MessageOf(HWND box);
 
+// Whether a window is the common file dialog (its file-type box, 0x470).
+bool IsFileDialog(HWND window);
+
 // Waits up to 30 s for a window of the program (a message box, say) to go; whether it went.
 bool WaitUntilGone(HWND window);
 

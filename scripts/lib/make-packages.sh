@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the MSI and the zip of a built tree: Lingotrove-VERSION-win32 (or -win64, for a build for
-# 64-bit Windows) .msi and .zip in OUT. VERSION is the project's unless given (the round trip
-# test makes a higher one from the same files to prove an upgrade).
+# 64-bit Windows) .msi and .zip in OUT, each holding the program, its English module in en\, the
+# example plug-ins and README.txt, a guide taken from the README. VERSION is the project's unless
+# given (the round trip test makes a higher one from the same files to prove an upgrade).
 # Usage: make-packages.sh BUILD OUT [VERSION]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -35,7 +36,7 @@ for file in "${files[@]}"; do
   [ -f "$file" ] || { echo "make-packages: $file is missing; build first" >&2; exit 1; }
 done
 # The program is shipped only as Windows needs it on its machine: Common Controls of any (its own)
-# architecture in the manifest, terminal-server aware, no debug sections.
+# architecture in the manifest, terminal-server aware, no debug sections, named Lingotrove.
 exe=$build/bin/Lingotrove.exe
 objdump=x86_64-w64-mingw32-objdump
 command -v "$objdump" >/dev/null || objdump=i686-w64-mingw32-objdump
@@ -46,6 +47,11 @@ fi
 headers=$("$objdump" -p "$exe") sections=$("$objdump" -h "$exe")
 grep -q TERMINAL_SERVICE_AWARE <<<"$headers" || { echo "make-packages: $exe is not terminal-server aware" >&2; exit 1; }
 ! grep -q '\.debug' <<<"$sections" || { echo "make-packages: $exe has debug sections" >&2; exit 1; }
+# Task Manager and the Open with list show FileDescription as the program's name.
+utf16hex() { printf %s "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 -v | tr -d ' \n'; }
+bytes=$(od -An -tx1 -v "$exe" | tr -d ' \n')
+grep -Eq "$(utf16hex FileDescription)0000(0000)?$(utf16hex Lingotrove)0000" <<<"$bytes" ||
+  { echo "make-packages: the FileDescription of $exe is not Lingotrove" >&2; exit 1; }
 
 # Both packages are made from one folder laid out as the zip holds it, named Lingotrove whatever
 # the version, so that a new version unpacks over the old one, store and all; the English module
@@ -58,6 +64,14 @@ cp "$build/bin/Lingotrove.exe" "$stage/$top/"
 cp "$build/english/Lingotrove.exe.mui" "$stage/$top/en/"
 cp "$build/plugins/copy_pair.plugin" "$build/plugins/speak_pair.plugin" "$root/plugins/README.txt" "$stage/$top/Plugins/"
 cp "$root/resources/lingotrove.ico" "$stage/"
+# The user's guide beside the program (Apps & features links to it): the README's section on
+# installing, as plain text that Notepad reads (UTF-8 with a BOM, CRLF).
+{
+  printf '\xef\xbb\xbfLingotrove %s\n\n' "$version"
+  awk '/^## / { keep = ($0 == "## Installing on Windows") } keep' "$root/README.md" |
+    sed -e 's/^## //' -e 's/\*\*//g' -e 's/`//g'
+} | sed 's/$/\r/' >"$stage/$top/README.txt"
+grep -q "Installing on Windows" "$stage/$top/README.txt" || { echo "make-packages: the README has no section on installing" >&2; exit 1; }
 
 # One version, one set of files: a package of this version made from other files is never
 # replaced (every release raises the version); made again from the same files, it is.

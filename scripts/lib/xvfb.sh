@@ -22,9 +22,11 @@ stop_xvfb() {
 
 # Waits up to $2 seconds for a top-level window whose title ends with $1; prints its X id.
 wait_for_window() {
-  local suffix=$1 seconds=$2 i id
+  local suffix=$1 seconds=$2 i id tree
   for i in $(seq 1 $((seconds * 10))); do
-    id=$(xwininfo -root -tree 2>/dev/null | grep -F "$suffix\": (" | head -n 1 | awk '{print $1}')
+    # No pipe from xwininfo: under pipefail a reader that stops early would fail it.
+    tree=$(xwininfo -root -tree 2>/dev/null || true)
+    id=$(awk -v s="$suffix\": (" 'index($0, s) && !found { print $1; found = 1 }' <<<"$tree")
     if [ -n "$id" ]; then
       echo "$id"
       return 0

@@ -56,8 +56,9 @@ exists "$programs/Plugins/README.txt"
 exists "$programs/Plugins/copy_pair.plugin"
 exists "$programs/en/Lingotrove.exe.mui"   # the English interface always comes along
 absent "$programs/Lingotrove.exe.mui"      # beside the program it would be chosen for the user
-msiinfo export "$msi" Property | grep -q "^ARPNOMODIFY.1" || fail "ARPNOMODIFY is not 1"
-! msiinfo export "$msi" Feature | grep -q "^English" || fail "an English feature is still there"
+# grep reads from a string, not a pipe: with pipefail, grep -q ending early fails the writer.
+grep -q "^ARPNOMODIFY.1" <<<"$(msiinfo export "$msi" Property)" || fail "ARPNOMODIFY is not 1"
+! grep -q "^English" <<<"$(msiinfo export "$msi" Feature)" || fail "an English feature is still there"
 check products "$version"
 
 step "switch the installed program to English and back, with its command 126"
@@ -88,7 +89,7 @@ wine reg add 'HKCU\Software\OKU\Lingotrove\Installer' /v English /t REG_DWORD /d
 msiexec /i "$(windows "$msi")" /qn
 exists "$program"
 exists "$programs/en/Lingotrove.exe.mui"
-wine reg query 'HKCU\Software\OKU\Lingotrove\Installer' /v EnglishBefore | tr -d '\r' | grep -q "REG_SZ *1$" ||
+grep -q "REG_SZ *1$" <<<"$(wine reg query 'HKCU\Software\OKU\Lingotrove\Installer' /v EnglishBefore | tr -d '\r')" ||
   fail "the English feature chosen before is not noted for the program"
 check products "$version"
 check has-category "$store" "$category"
@@ -108,6 +109,7 @@ step "uninstall the upgrade"
 msiexec /x "$(windows "$next_msi")" /qn
 absent "$program"
 absent "$programs/en"
+absent "$programs/README.txt"
 check products none
 check has-category "$store" "$category"
 
@@ -117,6 +119,7 @@ mkdir -p "$folder"
 unzip -q "$zip" -d "$folder"
 unpacked=$folder/Lingotrove   # whatever the version, so a new one unpacks over the old
 exists "$unpacked/Plugins/README.txt"
+grep -q "^Installing on Windows" "$unpacked/README.txt" || fail "the zip's README.txt is not the guide"
 exists "$unpacked/en/Lingotrove.exe.mui"
 absent "$unpacked/Default.db"
 check run "$(windows "$unpacked/Lingotrove.exe")"

@@ -10,7 +10,8 @@
 //   install_check settings-kept           the program's settings key holds "LastCategory" (which
 //                                         the program writes as it ends)
 //   install_check products VERSION|none   Apps & features lists exactly one "Lingotrove" (by
-//                                         OKU, of VERSION), or none
+//                                         OKU, of VERSION, with its folder and its help, about
+//                                         and readme links to the README.txt there), or none
 //   install_check interface PROGRAM en|zh starts PROGRAM and sees its Categories dialog titled in
 //                                         that language (English: no CJK character), ends it
 //   install_check switch PROGRAM          starts PROGRAM, gives its command 126 (the interface
@@ -104,7 +105,7 @@ int SettingsKept()
 }
 
 struct Product {
-    std::wstring where, version, publisher;
+    std::wstring where, version, publisher, location, help, about, readme;
 };
 
 std::wstring ReadText(HKEY key, const wchar_t *name)
@@ -147,7 +148,9 @@ std::vector<Product> FindProducts()
             if (ReadText(entry, L"DisplayName") == L"Lingotrove" && !again) {
                 seen.push_back(where);
                 found.push_back({std::wstring(place.name) + L"\\" + name, ReadText(entry, L"DisplayVersion"),
-                                 ReadText(entry, L"Publisher")});
+                                 ReadText(entry, L"Publisher"), ReadText(entry, L"InstallLocation"),
+                                 ReadText(entry, L"HelpLink"), ReadText(entry, L"URLInfoAbout"),
+                                 ReadText(entry, L"Readme")});
             }
             RegCloseKey(entry);
         }
@@ -166,8 +169,21 @@ int Products(const std::wstring &version)
         return found.empty() ? 0 : Fail(L"still listed", listed);
     if (found.size() != 1)
         return Fail(L"not listed exactly once", listed);
-    if (found[0].version != version || found[0].publisher != L"OKU")
+    const Product &product = found[0];
+    if (product.version != version || product.publisher != L"OKU")
         return Fail(L"listed with another version or publisher", listed);
+    // Where it is installed, and its help, about and readme links to the guide installed with it.
+    std::wstring folder = product.location;
+    if (folder.empty() || folder.back() != L'\\')
+        folder += L'\\';
+    if (GetFileAttributesW((folder + L"Lingotrove.exe").c_str()) == INVALID_FILE_ATTRIBUTES)
+        return Fail(L"no program where InstallLocation says", product.location);
+    std::wstring guide = folder + L"README.txt";
+    for (const std::wstring &link : {product.help, product.about, product.readme})
+        if (link != guide)
+            return Fail(L"a help, about or readme link is not the installed README.txt", link);
+    if (GetFileAttributesW(guide.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return Fail(L"the README.txt linked to is missing", guide);
     return 0;
 }
 

@@ -170,6 +170,12 @@ static void SwitchInterfaceLanguage(HWND window)
         ShowErrorMessage(window, IDS_RECORD_NOT_STORED);
         return;
     }
+    // A module beside the program is taken first at every start: the choice waits until it goes.
+    std::wstring beside = ResourceModuleBesideProgram();
+    if (!beside.empty()) {
+        ShowTextMessage(window, IDS_LANGUAGE_SET_BY_MODULE, beside.c_str());
+        return;
+    }
     wchar_t title[128] = {}, text[128] = {};
     GetWindowTextW(window, title, 128);
     LoadStringW(GetResourceModule(), IDS_LANGUAGE_CHANGED, text, 128);

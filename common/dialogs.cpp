@@ -36,7 +36,21 @@ HMODULE LoadDarkModeLibrary()
     return nullptr;
 }
 
+// The program's own path with ".mui" after it, or an empty text when the path does not fit.
+std::wstring BesidePath()
+{
+    wchar_t path[MAX_PATH + 8];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(path) + L".mui" : std::wstring();
+}
+
 }  // namespace
+
+std::wstring ResourceModuleBesideProgram()
+{
+    std::wstring beside = BesidePath();
+    return !beside.empty() && GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES ? beside : std::wstring();
+}
 
 HMODULE GetResourceModule()
 {
@@ -49,10 +63,8 @@ HMODULE GetResourceModule()
         looked = true;
         // The module beside the program first, as installs before the language setting have it;
         // then the English one in the folder "en" when the user chose English.
-        wchar_t path[MAX_PATH + 8];
-        DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-        if (length > 0 && length < MAX_PATH) {
-            std::wstring beside = std::wstring(path) + L".mui";
+        std::wstring beside = BesidePath();
+        if (!beside.empty()) {
             std::wstring english = beside;
             size_t slash = english.find_last_of(L'\\');
             english.insert(slash == std::wstring::npos ? 0 : slash + 1, L"en\\");

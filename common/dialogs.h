@@ -9,8 +9,13 @@
 #include <string>
 
 // Module that dialogs, menus and strings are loaded from: Lingotrove.exe.mui beside the program
-// when it exists and loads, else the program itself. Callers never keep the handle.
+// when it exists and loads, else en\Lingotrove.exe.mui when English was chosen, else the program
+// itself. Callers never keep the handle.
 HMODULE GetResourceModule();
+
+// The path of Lingotrove.exe.mui beside the program when that file is there (it then decides the
+// interface language, whatever was chosen), else an empty text.
+std::wstring ResourceModuleBesideProgram();
 
 // Gives a dialog the program icon (always from the program itself) and shows keyboard cues.
 void SetDialogIcon(HWND dialog);

@@ -105,6 +105,7 @@
 #define IDS_FIT_TOO_LITTLE  99
 #define IDS_FIT_RESULT      100
 #define IDS_FIT_DEFAULTS_ASK 101
+#define IDS_LANGUAGE_SET_BY_MODULE 102
 
 // Main window controls
 #define IDC_CATEGORY        10

@@ -1,7 +1,8 @@
 // The interface language chosen inside the real Lingotrove.exe: command 126 stores "Language" and
 // the next start shows the English module from the folder "en" beside the program, and the same
 // command there switches back to Chinese from the start after; with no choice made, an install
-// that carried over the English installer feature of the version before starts in English.
+// that carried over the English installer feature of the version before starts in English; a
+// module beside the program decides whatever the choice, and the command says so.
 #include "tests/support/http_server.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ class LanguageProgramTest : public ProgramTest {
 protected:
     // Starts the program, returns the text of its Add button and the title of its Categories
     // dialog, then switches the language with command 126 and leaves.
-    void StartLookAndSwitch(std::wstring *add, std::wstring *categories)
+    void StartLookAndSwitch(std::wstring *add, std::wstring *categories, std::wstring *said = nullptr)
     {
         ProgramProcess process;
         ASSERT_TRUE(process.Start(program, folder.path));
@@ -51,6 +52,8 @@ protected:
         PostMessageW(process.window, WM_COMMAND, IDM_INTERFACE_LANGUAGE, 0);
         HWND box = process.WaitForDialog(IsMessageBox);
         ASSERT_NE(box, nullptr);
+        if (said)
+            *said = MessageOf(box);
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         ASSERT_TRUE(WaitUntilGone(box));
         PostMessageW(process.window, WM_COMMAND, IDCANCEL, 0);
@@ -100,6 +103,23 @@ TEST_F(LanguageProgramTest, TheEnglishFeatureOfTheVersionBeforeStartsEnglish)
     // Switched there: Chinese from the next start, the note notwithstanding.
     StartLookAndSwitch(&add, &categories);
     EXPECT_EQ(add, L"\u65B0\u589E(&A)");
+}
+
+TEST_F(LanguageProgramTest, AModuleBesideTheProgramIsSaidToDecide)
+{
+    ASSERT_TRUE(CopyBuilt(L"english\\Lingotrove.exe.mui", L"Lingotrove.exe.mui"));
+    sqlite3_close(OpenPhraseStore(store.c_str(), true));
+    ASSERT_TRUE(StartProgramSettings(store, server.Base()));
+    std::wstring add, categories, said;
+    StartLookAndSwitch(&add, &categories, &said);
+    EXPECT_EQ(add, L"&Add");
+    // The choice is kept for when the file goes, and the message names the file that decides.
+    wchar_t language[8] = {};
+    ASSERT_TRUE(ReadSettingText(kLanguageValue, language, 8));
+    EXPECT_STREQ(language, L"zh");
+    EXPECT_NE(said.find(folder.File(L"Lingotrove.exe.mui")), std::wstring::npos) << said;
+    StartLookAndSwitch(&add, &categories);
+    EXPECT_EQ(add, L"&Add");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct TextImportSettings {
 struct TextImportCounts {
     int added = 0;
     int held = 0;                       // skipped: the store holds them already
-    int unusable = 0;                   // records without a source or target text
+    int unusable = 0;                   // records without a source or target text, or a language
     int firstUnusableLine = 0;
 };
 

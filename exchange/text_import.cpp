@@ -24,7 +24,13 @@ bool StoreRecord(const TextRecord &record, const TextImportSettings &settings, K
 {
     const std::wstring *sourceField = Field(record, settings.columns.source);
     const std::wstring *targetField = Field(record, settings.columns.target);
-    if (!sourceField || !targetField || (sourceField->empty() && targetField->empty())) {
+    // A language of its own, or else the one chosen, for each side.
+    const std::wstring *sourceCode = Field(record, settings.columns.sourceLanguage);
+    const std::wstring *targetCode = Field(record, settings.columns.targetLanguage);
+    bool sourceLanguage = settings.sourceLanguageId != 0 || (sourceCode && !sourceCode->empty());
+    bool targetLanguage = settings.targetLanguageId != 0 || (targetCode && !targetCode->empty());
+    if (!sourceField || !targetField || (sourceField->empty() && targetField->empty()) || !sourceLanguage ||
+        !targetLanguage) {
         if (counts->unusable++ == 0)
             counts->firstUnusableLine = record.line;
         return true;
@@ -40,8 +46,6 @@ bool StoreRecord(const TextRecord &record, const TextImportSettings &settings, K
         known, categoryField && !categoryField->empty() ? *categoryField : settings.defaultCategory);
     RecordId sourceId = settings.sourceLanguageId, targetId = settings.targetLanguageId;
     // Language codes of the file's own, where it has them; a new code is a new language.
-    const std::wstring *sourceCode = Field(record, settings.columns.sourceLanguage);
-    const std::wstring *targetCode = Field(record, settings.columns.targetLanguage);
     if (sourceCode && !sourceCode->empty())
         sourceId = KnownLanguageId(known, *sourceCode, sourceCode->c_str());
     if (targetCode && !targetCode->empty())
@@ -179,6 +183,13 @@ bool ImportTextFile(HWND owner, sqlite3 *db, const TextImportContext &context)
     if (DialogBoxParamW(GetResourceModule(), MAKEINTRESOURCEW(IDD_TEXT_IMPORT), owner, TextImportDialog,
                         reinterpret_cast<LPARAM>(&state)) != 1)
         return false;
+    // Pairs need both languages: chosen in the main window, or in columns of the file.
+    const TextImportSettings &settings = state.settings;
+    if ((!settings.sourceLanguageId && settings.columns.sourceLanguage < 0) ||
+        (!settings.targetLanguageId && settings.columns.targetLanguage < 0)) {
+        ShowErrorMessage(owner, IDS_TEXT_NO_LANGUAGES, path);
+        return false;
+    }
     if (context.beforeChange)
         context.beforeChange(owner, db);
     ImportProgress progress = {{OnImportStep}, BeginWorkProgress(owner, IDS_IMPORTING, false)};

@@ -201,6 +201,22 @@ std::string Json(const std::wstring &text)
 }
 
 // Run by tests/exchange/text_export/run.sh, which reads the files back with Python's csv module.
+// A store without languages: the import says what is missing before it changes anything.
+TEST_F(TextFileProgramTest, WithoutLanguagesNothingIsImportedAndTheUserIsTold)
+{
+    sqlite3 *db = OpenPhraseStore(store.c_str(), true);
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM LANGUAGE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(StartProgramSettings(store, server.Base()));
+    ASSERT_TRUE(process.Start(program, folder.path));
+    std::wstring csv = folder.File(L"libreoffice.csv");
+    WriteFileBytes(csv, kLibreOfficeCsv);
+    std::wstring said = Import(csv);
+    EXPECT_NE(said.find(L"\u8A9E\u8A00\u6B04"), std::wstring::npos) << "choose languages or use language columns";
+    EXPECT_EQ(Query(L"SELECT COUNT(*) FROM PHRASE"), (Rows{{L"0"}}));
+}
+
 TEST_F(TextFileProgramTest, ExportsMezclaForPythonToReadBack)
 {
     wchar_t out[MAX_PATH] = {};

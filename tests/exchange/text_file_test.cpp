@@ -18,6 +18,7 @@ protected:
     TempFolder folder;
     std::wstring storePath = folder.File(L"Words.db");
     sqlite3 *db = nullptr;
+    long long chosenSource = 1, chosenTarget = 2;   // the main window's languages
 
     void SetUp() override
     {
@@ -54,8 +55,8 @@ protected:
             settings.headings = ReadHeadings(first.fields, &settings.columns);
         settings.defaultCategory = L"Imported";
         settings.skipHeld = skipHeld;
-        settings.sourceLanguageId = 1;
-        settings.targetLanguageId = 2;
+        settings.sourceLanguageId = chosenSource;
+        settings.targetLanguageId = chosenTarget;
         TextFailure why;
         int where = 0, cause = 0;
         int result = ImportTextRecords(db, &reader, directives, settings, counts, failure ? failure : &why,
@@ -111,6 +112,13 @@ TEST_F(TextFileTest, DirectivesHtmlAndLanguageColumnsAreFollowed)
     Rows languages = QueryRows(db, L"SELECT CODE, DESCRIPTION FROM LANGUAGE ORDER BY ID");
     EXPECT_EQ(languages.back(), (std::vector<std::wstring>{L"de", L"de"}));
     EXPECT_EQ(Pairs().back(), (std::vector<std::wstring>{L"Imported", L"haus", L"house", L"de", L"en"}));
+
+    // With no language chosen, a record without a code of its own is of no use; the rest are stored.
+    chosenSource = chosenTarget = 0;
+    EXPECT_EQ(Import("source;target;source language;target language\nberg;mountain;;en\nrad;wheel;de;en\n", &counts), 1);
+    EXPECT_EQ(counts.unusable, 1);
+    EXPECT_EQ(counts.firstUnusableLine, 2);
+    EXPECT_EQ(Pairs().back(), (std::vector<std::wstring>{L"Imported", L"rad", L"wheel", L"de", L"en"}));
 }
 
 // A file that stops half-way stores nothing of it, whatever came before.

@@ -373,6 +373,8 @@ bool ReadRecord(RecordParser *parser, TextRecord *record, TextFailure *failure, 
         } else if (c == static_cast<int>(parser->separator) && c >= 0) {
             field = newField();
             state = State::FieldStart;
+            // A field costs memory of its own, however short: many empty ones are a long record.
+            units += kFieldUnits;
         } else if (c < 0 || c == L'\n' || c == L'\r') {
             if (c >= 0)
                 parser->line++;
@@ -401,8 +403,10 @@ bool ReadRecord(RecordParser *parser, TextRecord *record, TextFailure *failure, 
             state = State::Unquoted;
         }
         if (++units > kMostRecordUnits) {
-            *failure = TextFailure::TooLong;
-            *failureLine = record->line;
+            // A quote still open this far on is far more likely never closed than closed later.
+            bool quoted = state == State::Quoted;
+            *failure = quoted ? TextFailure::Unterminated : TextFailure::TooLong;
+            *failureLine = quoted ? quoteLine : record->line;
             fields.resize(count);
             return false;
         }
@@ -452,8 +456,9 @@ TextColumns DefaultColumns(const TextDirectives &directives)
             std::find(directives.otherColumns.begin(), directives.otherColumns.end(), column) ==
                 directives.otherColumns.end())
             free.push_back(column - 1);
-    columns.source = free[0];
-    columns.target = free[1];
+    // Directives that claim every column leave the first two.
+    columns.source = free.size() > 0 ? free[0] : 0;
+    columns.target = free.size() > 1 ? free[1] : columns.source + 1;
     return columns;
 }
 
@@ -514,18 +519,26 @@ std::wstring TextOfHtml(const std::wstring &html)
 {
     std::wstring text;
     text.reserve(html.size());
+    // Once a '<' has no '>' after it, none after it has: each character is looked at a bounded
+    // number of times, however many '<' and '&' a field holds.
+    bool closingLeft = true;
     for (size_t i = 0; i < html.size(); i++) {
         wchar_t c = html[i];
-        if (c == L'<') {
+        if (c == L'<' && closingLeft) {
             size_t end = html.find(L'>', i);
             if (end != std::wstring::npos) {
                 i = end;
                 continue;
             }
+            closingLeft = false;
         }
         if (c == L'&') {
-            size_t end = html.find(L';', i);
-            if (end != std::wstring::npos && end - i <= 10) {
+            // An entity ends within ten characters.
+            size_t end = std::wstring::npos;
+            for (size_t j = i + 1; j < html.size() && j <= i + 10 && end == std::wstring::npos; j++)
+                if (html[j] == L';')
+                    end = j;
+            if (end != std::wstring::npos) {
                 std::wstring name = html.substr(i + 1, end - i - 1);
                 unsigned long code = 0;
                 if (name == L"amp")

@@ -24,6 +24,9 @@ enum class TextFailure {
 // A record longer than this (in UTF-16 units) stops the reading: a file of one endless line, or
 // a quote never closed in a large file, costs no more memory than this.
 constexpr size_t kMostRecordUnits = 1 << 20;
+// What each field of a record counts towards that limit besides its characters: a record holds
+// at most 16,384 fields.
+constexpr size_t kFieldUnits = 64;
 
 // Reads the characters of a text file in pieces, decoded to UTF-16, counting lines.
 class TextReader {

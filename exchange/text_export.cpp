@@ -13,10 +13,13 @@
 
 namespace {
 
-// Appends a field, quoted when it holds the separator, a quote or a line break (RFC 4180).
+// Appends a field, quoted when it holds the separator, a quote or a line break (RFC 4180), or
+// begins or ends with a space or a tab, which readers that trim fields would otherwise drop.
 void AppendField(std::string *line, const wchar_t *text, wchar_t separator)
 {
-    bool quoted = false;
+    size_t length = wcslen(text);
+    bool quoted = length > 0 && (text[0] == L' ' || text[0] == L'\t' || text[length - 1] == L' ' ||
+                                 text[length - 1] == L'\t');
     for (const wchar_t *c = text; *c; c++)
         quoted = quoted || *c == separator || *c == L'"' || *c == L'\r' || *c == L'\n';
     if (!quoted) {

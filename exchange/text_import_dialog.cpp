@@ -231,6 +231,11 @@ void OnOk(HWND dialog)
     settings.columns.target = static_cast<int>(GetComboSelectionData(dialog, IDC_TEXT_TARGET_COLUMN));
     settings.columns.category = static_cast<int>(GetComboSelectionData(dialog, IDC_TEXT_CATEGORY_COLUMN));
     settings.defaultCategory = DialogItemText(dialog, IDC_TEXT_CATEGORY);
+    // A file of one column offers it for both: a pair is never a text and itself.
+    if (settings.columns.source == settings.columns.target) {
+        ShowErrorMessage(dialog, IDS_TEXT_SAME_COLUMNS);
+        return;
+    }
     // Records without a category of their own need one to go into.
     if (settings.defaultCategory.empty()) {
         ShowErrorMessage(dialog, IDS_ENTRY_INCOMPLETE);

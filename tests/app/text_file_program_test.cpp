@@ -217,6 +217,33 @@ TEST_F(TextFileProgramTest, WithoutLanguagesNothingIsImportedAndTheUserIsTold)
     EXPECT_EQ(Query(L"SELECT COUNT(*) FROM PHRASE"), (Rows{{L"0"}}));
 }
 
+// A file of one column: OK is refused with a message until two different columns are chosen.
+TEST_F(TextFileProgramTest, OneColumnIsNeverBothSourceAndTarget)
+{
+    StartOnDestino();
+    std::wstring words = folder.File(L"words.txt");
+    WriteFileBytes(words, "hello\nworld\n");
+    PostMessageW(process.window, WM_COMMAND, IDM_IMPORT_TEXT, 0);
+    HWND open = process.WaitForDialog(IsFileDialog);
+    ASSERT_NE(open, nullptr);
+    if (!SetDlgItemTextW(open, 0x480, words.c_str()))
+        SetDlgItemTextW(open, 0x47C, words.c_str());
+    PostMessageW(open, WM_COMMAND, IDOK, 0);
+    HWND dialog = process.WaitForDialog(IsTextImportDialog);
+    ASSERT_NE(dialog, nullptr);
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    HWND box = process.WaitForDialog([](HWND window) { return GetDlgItem(window, IDC_TEXT_PREVIEW) == nullptr &&
+                                                              GetDlgItem(window, IDOK) != nullptr; });
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(MessageOf(box).find(L"\u540C\u4E00\u6B04"), std::wstring::npos) << "the same column";
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntilGone(box));
+    EXPECT_TRUE(IsWindow(dialog));
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntilGone(dialog));
+    EXPECT_EQ(Query(L"SELECT COUNT(*) FROM PHRASE"), (Rows{{L"6"}}));
+}
+
 TEST_F(TextFileProgramTest, ExportsMezclaForPythonToReadBack)
 {
     wchar_t out[MAX_PATH] = {};

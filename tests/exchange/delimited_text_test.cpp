@@ -143,11 +143,21 @@ TEST(DelimitedText, DirectivesAreRead)
     EXPECT_EQ(columns.source, 3);
     EXPECT_EQ(columns.target, 4);
     EXPECT_EQ(columns.category, 2);
+    // Directives that claim every column the dialog offers leave the first two.
+    TextDirectives greedy;
+    greedy.categoryColumn = 64;
+    for (int column = 1; column < 64; column++)
+        greedy.otherColumns.push_back(column);
+    columns = DefaultColumns(greedy);
+    EXPECT_EQ(columns.source, 0);
+    EXPECT_EQ(columns.target, 1);
 }
 
 TEST(DelimitedText, FilesThatCannotBeReadSaySo)
 {
     std::string endless(1 << 21, 'a');
+    std::string separators(20000, ',');   // as many fields, each empty
+    std::string openQuote = "a,b\nc,\"d\n" + endless;
     const struct {
         const char *what;
         std::string bytes;
@@ -159,6 +169,8 @@ TEST(DelimitedText, FilesThatCannotBeReadSaySo)
         {"NUL bytes without a UTF-16 BOM", std::string("ab\0cd,ef\n", 9), TextFailure::NotText, 0},
         {"a quote never closed", "a,b\n\"c,d\ne,f\ng,h\n", TextFailure::Unterminated, 2},
         {"one endless line", endless, TextFailure::TooLong, 1},
+        {"a line of empty fields", "a,b\n" + separators + "\n", TextFailure::TooLong, 2},
+        {"a quote open past the longest record", openQuote, TextFailure::Unterminated, 2},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.what);
@@ -230,6 +242,8 @@ TEST(DelimitedText, HtmlBecomesText)
         {L"non&nbsp;breaking", L"non breaking"},
         {L"&#233;&#x6F22;&#x1F600;", L"\u00E9\u6F22\U0001F600"},
         {L"a < b, &unknown; & &#xD800;", L"a < b, &unknown; & &#xD800;"},
+        {L"<< <b>x</b> < y", L"x < y"},
+        {L"&amp &lt;b&gt; &averyveryverylongname; &#59;", L"&amp <b> &averyveryverylongname; ;"},
     };
     for (const auto &test : cases)
         EXPECT_EQ(TextOfHtml(test.html), test.text) << std::wstring(test.html).size();

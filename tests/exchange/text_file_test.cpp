@@ -142,26 +142,30 @@ TEST_F(TextFileTest, ExportsAreWhatSpreadsheetsRead)
     InsertPhrase(db, food, 1, 2, L"salt, fine", L"sal \"fina\"");
     InsertPhrase(db, food, 1, 2, L"two\nlines", L"a\ttab");
     InsertPhrase(db, food, 1, 2, L"\u6F22\u5B57", L"\U0001F600");
+    InsertPhrase(db, food, 1, 2, L"zone ", L" z");   // kept from readers that trim fields
     std::wstring csv = folder.File(L"out.csv"), tsv = folder.File(L"out.tsv");
     ASSERT_TRUE(WriteTextFile(db, 0, L',', csv));
     EXPECT_EQ(ReadFileBytes(csv), "\xEF\xBB\xBF" "category,source,target,source language,target language\r\n"
                                   "Food,\xE6\xBC\xA2\xE5\xAD\x97,\xF0\x9F\x98\x80,en,es\r\n"
                                   "Food,\"salt, fine\",\"sal \"\"fina\"\"\",en,es\r\n"
-                                  "Food,\"two\nlines\",a\ttab,en,es\r\n");
+                                  "Food,\"two\nlines\",a\ttab,en,es\r\n"
+                                  "Food,\"zone \",\" z\",en,es\r\n");
     ASSERT_TRUE(WriteTextFile(db, static_cast<int>(food), L'\t', tsv));
     EXPECT_EQ(ReadFileBytes(tsv), "\xEF\xBB\xBF" "category\tsource\ttarget\tsource language\ttarget language\r\n"
                                   "Food\t\xE6\xBC\xA2\xE5\xAD\x97\t\xF0\x9F\x98\x80\ten\tes\r\n"
                                   "Food\tsalt, fine\t\"sal \"\"fina\"\"\"\ten\tes\r\n"
-                                  "Food\t\"two\nlines\"\t\"a\ttab\"\ten\tes\r\n");
+                                  "Food\t\"two\nlines\"\t\"a\ttab\"\ten\tes\r\n"
+                                  "Food\t\"zone \"\t\" z\"\ten\tes\r\n");
 
     // What is exported comes back the same (in the export's order, the workbook's).
     std::string exported = ReadFileBytes(csv);
     ASSERT_EQ(sqlite3_exec(db, "DELETE FROM PHRASE", nullptr, nullptr, nullptr), SQLITE_OK);
     TextImportCounts counts;
-    EXPECT_EQ(Import(exported, &counts), 3);
+    EXPECT_EQ(Import(exported, &counts), 4);
     EXPECT_EQ(Pairs(), (Rows{{L"Food", L"\u6F22\u5B57", L"\U0001F600", L"en", L"es"},
                              {L"Food", L"salt, fine", L"sal \"fina\"", L"en", L"es"},
-                             {L"Food", L"two\nlines", L"a\ttab", L"en", L"es"}}));
+                             {L"Food", L"two\nlines", L"a\ttab", L"en", L"es"},
+                             {L"Food", L"zone ", L" z", L"en", L"es"}}));
 
     // A folder that is not there: no file, and false.
     EXPECT_FALSE(WriteTextFile(db, 0, L',', folder.File(L"missing\\out.csv")));

@@ -195,7 +195,8 @@ void Clip(FsrsWeights *weights)
 }
 
 // The initial stability after rating that best predicts each pair's first later review.
-double FitInitialStability(const std::vector<FitHistory> &histories, int rating, double current)
+// The forgetting curve is the one of the decay in use (w20).
+double FitInitialStability(const std::vector<FitHistory> &histories, int rating, double current, double decay)
 {
     std::vector<std::pair<int, bool>> outcomes;
     for (const FitHistory &history : histories) {
@@ -209,7 +210,6 @@ double FitInitialStability(const std::vector<FitHistory> &histories, int rating,
         return current;
     FsrsWeights lower, upper;
     FsrsWeightBounds(&lower, &upper);
-    double decay = DefaultFsrsWeights()[20];
     double factor = std::pow(0.9, -1.0 / decay) - 1.0;
     auto loss = [&](double logStability) {
         double s = std::exp(logStability), total = 0;
@@ -322,8 +322,8 @@ FsrsWeights FitFsrsWeights(const std::vector<FitHistory> &histories, const FsrsW
 {
     FsrsWeights weights = start;
     Clip(&weights);
-    weights[0] = FitInitialStability(histories, kRatingAgain, weights[0]);
-    weights[2] = FitInitialStability(histories, kRatingGood, weights[2]);
+    weights[0] = FitInitialStability(histories, kRatingAgain, weights[0], weights[20]);
+    weights[2] = FitInitialStability(histories, kRatingGood, weights[2], weights[20]);
 
     // Histories in a fixed shuffled order (the generator's sequence is fixed by the standard; the
     // shuffle is written out, as std::shuffle's is not), in batches of about 512 scored ratings.
@@ -343,11 +343,16 @@ FsrsWeights FitFsrsWeights(const std::vector<FitHistory> &histories, const FsrsW
     int batchesPerEpoch = std::max(1, scoredTotal / 512);
     int totalSteps = epochs * batchesPerEpoch, step = 0;
     FsrsWeights m = {}, v = {};
-    for (int epoch = 0; epoch < epochs; epoch++) {
+    bool going = true;
+    for (int epoch = 0; epoch < epochs && going; epoch++) {
         if (steps && !steps->step(steps, epoch, epochs))
             break;
         size_t next = 0;
         while (next < order.size()) {
+            if (steps && steps->going && !steps->going(steps)) {
+                going = false;
+                break;
+            }
             std::array<Dual, kWeightCount> w = DualWeights(weights);
             Model<Dual> model = {w.data()};
             Dual total = Constant(0.0);

@@ -45,9 +45,11 @@ struct FitQuality {
 FitQuality MeasureFit(const std::vector<FitHistory> &histories, const FsrsWeights &weights);
 
 // Fits the weights, starting from start. steps, when given, is told epoch of epochs and may
-// return false to stop (the weights so far are returned).
+// return false to stop (the weights so far are returned); going, when given, is asked before
+// every batch of ratings, so that a stop on a long log need not wait for the epoch's end.
 struct FitSteps {
     bool (*step)(FitSteps *self, int epoch, int epochs);
+    bool (*going)(FitSteps *self) = nullptr;
 };
 FsrsWeights FitFsrsWeights(const std::vector<FitHistory> &histories, const FsrsWeights &start,
                            FitSteps *steps = nullptr);

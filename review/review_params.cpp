@@ -1,5 +1,6 @@
 #include "review/review_params.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -29,8 +30,12 @@ bool ReadWeights(const std::wstring &text, FsrsWeights *weights)
     for (int i = 0; i < kWeightCount; i++) {
         wchar_t *end = nullptr;
         read[i] = wcstod(at, &end);
-        if (end == at || !std::isfinite(read[i]) || read[i] < lower[i] || read[i] > upper[i])
+        // A weight kept at a bound may read back a unit in the last place outside it, where the
+        // C runtime rounds differently from the one that wrote it: it is taken as the bound.
+        double slack = 1e-12 * std::max(1.0, std::fabs(upper[i]));
+        if (end == at || !std::isfinite(read[i]) || read[i] < lower[i] - slack || read[i] > upper[i] + slack)
             return false;
+        read[i] = std::min(std::max(read[i], lower[i]), upper[i]);
         at = end;
         if (i < kWeightCount - 1) {
             if (*at != L',')

@@ -19,14 +19,20 @@ bool OnEpoch(FitSteps *steps, int epoch, int epochs)
     return InterlockedCompareExchange(&job->stop, 0, 0) == 0;
 }
 
+bool StillGoing(FitSteps *steps)
+{
+    return InterlockedCompareExchange(&reinterpret_cast<FitProgress *>(steps)->job->stop, 0, 0) == 0;
+}
+
 DWORD WINAPI RunFit(void *parameter)
 {
     FitJob *job = static_cast<FitJob *>(parameter);
-    FitProgress progress = {{OnEpoch}, job};
+    FitProgress progress = {{OnEpoch, StillGoing}, job};
     job->before = MeasureFit(job->histories, job->start);
     job->result = FitFsrsWeights(job->histories, job->start, &progress.steps);
     job->stopped = InterlockedCompareExchange(&job->stop, 0, 0) != 0;
-    job->after = MeasureFit(job->histories, job->result);
+    // A stopped fit keeps nothing: its quality is never shown.
+    job->after = job->stopped ? job->before : MeasureFit(job->histories, job->result);
     PostMessageW(job->window, WM_FIT_DONE, 0, 0);
     return 0;
 }

@@ -54,4 +54,18 @@ TEST(FsrsFit, FittedWeightsPredictASimulatedLearnerAsWellAsTheTruth)
     }
 }
 
+// A stop is heard between batches of ratings, not only at the end of an epoch.
+TEST(FsrsFit, AStopIsHeardBeforeTheNextBatch)
+{
+    struct Counting {
+        FitSteps steps;
+        int epochs = 0, batches = 0;
+    } counting = {{[](FitSteps *self, int, int) { return ++reinterpret_cast<Counting *>(self)->epochs > 0; },
+                   [](FitSteps *self) { return ++reinterpret_cast<Counting *>(self)->batches < 3; }}};
+    std::vector<FitHistory> histories = SimulatedYear(QuickLearner(), 7u, 1000);
+    FitFsrsWeights(histories, DefaultFsrsWeights(), &counting.steps);
+    EXPECT_EQ(counting.epochs, 1);
+    EXPECT_EQ(counting.batches, 3);
+}
+
 }  // namespace

@@ -35,6 +35,18 @@ TEST(ReviewParams, WeightsAreKeptExactly)
         EXPECT_FALSE(ReadWeights(bad, &untouched)) << bad.size();
         EXPECT_EQ(untouched, DefaultFsrsWeights());
     }
+    // w7 at its lower bound (0.001), read back by a runtime that rounds a unit lower, is the
+    // bound; clearly below it, the row is not read.
+    auto withW7 = [&text](const wchar_t *w7) {
+        size_t from = 0;
+        for (int i = 0; i < 7; i++)
+            from = text.find(L',', from) + 1;
+        return text.substr(0, from) + w7 + text.substr(text.find(L',', from));
+    };
+    ASSERT_EQ(DefaultFsrsWeights()[7], 0.001);
+    ASSERT_TRUE(ReadWeights(withW7(L"0.00099999999999999980"), &read));
+    EXPECT_EQ(read, DefaultFsrsWeights());
+    EXPECT_FALSE(ReadWeights(withW7(L"0.0009"), &read));
 }
 
 TEST(ReviewParams, TheNewestRowIsInUseAndARatingIsScheduledWithIt)

@@ -124,11 +124,11 @@ std::uint64_t HashOf(long long categoryId, long long sourceLanguageId, long long
     return hash.value;
 }
 
-// A column as the text it holds; false for NULL or a blob, which equal no text.
+// A column as the text it holds, NULL as the empty text; false for a blob, which equals no text.
 bool ColumnAsText(sqlite3_stmt *statement, int column, const wchar_t **text, size_t *length)
 {
     int type = sqlite3_column_type(statement, column);
-    if (type == SQLITE_NULL || type == SQLITE_BLOB)
+    if (type == SQLITE_BLOB)
         return false;
     const void *value = sqlite3_column_text16(statement, column);
     *text = value ? static_cast<const wchar_t *>(value) : L"";
@@ -136,10 +136,50 @@ bool ColumnAsText(sqlite3_stmt *statement, int column, const wchar_t **text, siz
     return true;
 }
 
+// Notes every ID whose text key (sql gives ID and key, lowest ID first) a lower ID has too.
+bool ReadSameKeys(sqlite3 *db, const wchar_t *sql, std::unordered_map<long long, long long> *same)
+{
+    std::unordered_map<std::wstring, long long> first;
+    if (!ReadKeys(db, sql, &first))
+        return false;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return false;
+    }
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        const wchar_t *key = static_cast<const wchar_t *>(sqlite3_column_text16(statement, 1));
+        int bytes = sqlite3_column_bytes16(statement, 1);
+        long long id = sqlite3_column_int64(statement, 0);
+        long long lowest = first[std::wstring(key ? key : L"", static_cast<size_t>(bytes) / sizeof(wchar_t))];
+        if (lowest != id)
+            (*same)[id] = lowest;
+    }
+    sqlite3_finalize(statement);
+    return step == SQLITE_DONE;
+}
+
+long long SameId(const std::unordered_map<long long, long long> &same, long long id)
+{
+    auto found = same.find(id);
+    return found != same.end() ? found->second : id;
+}
+
+bool BindText(sqlite3_stmt *statement, int index, const std::wstring &text)
+{
+    return sqlite3_bind_text16(statement, index, text.c_str(), static_cast<int>(text.size() * sizeof(wchar_t)),
+                               SQLITE_STATIC) == SQLITE_OK;
+}
+
 }  // namespace
 
 bool BeginKnownPairs(sqlite3 *db, KnownPairs *pairs)
 {
+    if (!ReadSameKeys(db, L"SELECT ID,DESCRIPTION FROM CATEGORY WHERE typeof(DESCRIPTION)='text' ORDER BY ID",
+                      &pairs->sameCategory) ||
+        !ReadSameKeys(db, L"SELECT ID,CODE FROM LANGUAGE WHERE typeof(CODE)='text' ORDER BY ID", &pairs->sameLanguage))
+        return false;
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare16_v2(db, L"SELECT ID,CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET FROM PHRASE", -1,
                              &statement, nullptr) != SQLITE_OK)
@@ -150,15 +190,17 @@ bool BeginKnownPairs(sqlite3 *db, KnownPairs *pairs)
         size_t sourceLength = 0, targetLength = 0;
         if (!ColumnAsText(statement, 4, &source, &sourceLength) || !ColumnAsText(statement, 5, &target, &targetLength))
             continue;
-        pairs->ids.emplace(HashOf(sqlite3_column_int64(statement, 1), sqlite3_column_int64(statement, 2),
-                                  sqlite3_column_int64(statement, 3), source, sourceLength, target, targetLength),
+        pairs->ids.emplace(HashOf(SameId(pairs->sameCategory, sqlite3_column_int64(statement, 1)),
+                                  SameId(pairs->sameLanguage, sqlite3_column_int64(statement, 2)),
+                                  SameId(pairs->sameLanguage, sqlite3_column_int64(statement, 3)), source,
+                                  sourceLength, target, targetLength),
                            sqlite3_column_int64(statement, 0));
     }
     sqlite3_finalize(statement);
     return step == SQLITE_DONE &&
            sqlite3_prepare16_v2(db,
-                                L"SELECT 1 FROM PHRASE WHERE ID=? AND CATEGORYID=? AND SLANGUAGEID=? AND TLANGUAGEID=? "
-                                L"AND SOURCE=? AND TARGET=?",
+                                L"SELECT CATEGORYID,SLANGUAGEID,TLANGUAGEID FROM PHRASE WHERE ID=? "
+                                L"AND IFNULL(SOURCE,'')=? AND IFNULL(TARGET,'')=?",
                                 -1, &pairs->read, nullptr) == SQLITE_OK;
 }
 
@@ -166,24 +208,26 @@ bool FindKnownPair(KnownPairs *pairs, long long categoryId, long long sourceLang
                    const std::wstring &source, const std::wstring &target, long long *found)
 {
     *found = 0;
+    categoryId = SameId(pairs->sameCategory, categoryId);
+    sourceLanguageId = SameId(pairs->sameLanguage, sourceLanguageId);
+    targetLanguageId = SameId(pairs->sameLanguage, targetLanguageId);
     auto range = pairs->ids.equal_range(HashOf(categoryId, sourceLanguageId, targetLanguageId, source.c_str(),
                                                source.size(), target.c_str(), target.size()));
     for (auto it = range.first; it != range.second && !*found; ++it) {
         sqlite3_stmt *read = pairs->read;
         sqlite3_reset(read);
-        int step = sqlite3_bind_int64(read, 1, it->second) == SQLITE_OK &&
-                           sqlite3_bind_int64(read, 2, categoryId) == SQLITE_OK &&
-                           sqlite3_bind_int64(read, 3, sourceLanguageId) == SQLITE_OK &&
-                           sqlite3_bind_int64(read, 4, targetLanguageId) == SQLITE_OK &&
-                           sqlite3_bind_text16(read, 5, source.c_str(), -1, SQLITE_STATIC) == SQLITE_OK &&
-                           sqlite3_bind_text16(read, 6, target.c_str(), -1, SQLITE_STATIC) == SQLITE_OK
+        int step = sqlite3_bind_int64(read, 1, it->second) == SQLITE_OK && BindText(read, 2, source) &&
+                           BindText(read, 3, target)
                        ? sqlite3_step(read)
                        : SQLITE_ERROR;
+        if (step == SQLITE_ROW && SameId(pairs->sameCategory, sqlite3_column_int64(read, 0)) == categoryId &&
+            SameId(pairs->sameLanguage, sqlite3_column_int64(read, 1)) == sourceLanguageId &&
+            SameId(pairs->sameLanguage, sqlite3_column_int64(read, 2)) == targetLanguageId)
+            *found = it->second;
+        sqlite3_reset(read);
         sqlite3_clear_bindings(read);
         if (step != SQLITE_ROW && step != SQLITE_DONE)
             return false;
-        if (step == SQLITE_ROW)
-            *found = it->second;
     }
     return true;
 }
@@ -200,7 +244,8 @@ bool KnownPairHeld(KnownPairs *pairs, long long categoryId, long long sourceLang
 void AddKnownPair(KnownPairs *pairs, long long id, long long categoryId, long long sourceLanguageId,
                   long long targetLanguageId, const std::wstring &source, const std::wstring &target)
 {
-    pairs->ids.emplace(HashOf(categoryId, sourceLanguageId, targetLanguageId, source.c_str(), source.size(),
+    pairs->ids.emplace(HashOf(SameId(pairs->sameCategory, categoryId), SameId(pairs->sameLanguage, sourceLanguageId),
+                              SameId(pairs->sameLanguage, targetLanguageId), source.c_str(), source.size(),
                               target.c_str(), target.size()),
                        id);
 }
@@ -210,4 +255,6 @@ void EndKnownPairs(KnownPairs *pairs)
     sqlite3_finalize(pairs->read);
     pairs->read = nullptr;
     pairs->ids.clear();
+    pairs->sameCategory.clear();
+    pairs->sameLanguage.clear();
 }

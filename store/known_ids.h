@@ -34,10 +34,14 @@ long long KnownLanguageId(KnownIds *known, const std::wstring &code, const wchar
 void EndKnownIds(KnownIds *known);
 
 // The pairs of the store during a bulk insert, to tell which rows are there already: the same
-// category, languages and both texts, exactly. Only a hash of each pair is kept in memory, with
-// its ID; a pair whose hash is known is compared with the store's row by that ID.
+// category, languages and both texts, exactly. Two categories of one description are one category
+// here, as two languages of one code are (the user sees no difference between them), and a NULL
+// text is the empty text. Only a hash of each pair is kept in memory, with its ID; a pair whose
+// hash is known is compared with the store's row by that ID.
 struct KnownPairs {
     std::unordered_multimap<std::uint64_t, long long> ids;
+    // Category and language IDs of a description or code that a lower ID has too -> that ID.
+    std::unordered_map<long long, long long> sameCategory, sameLanguage;
     sqlite3_stmt *read = nullptr;
 };
 

@@ -193,6 +193,34 @@ TEST_F(StoreMerge, StoresWithoutReviewTablesMergeEitherWayRound)
     EXPECT_EQ(Query(plain, kPairs), Query(a, kPairs));
 }
 
+// Two categories of one description (a category renamed to another's name), two languages of one
+// code, and a text left NULL by another program: a copy merged back adds nothing, either way.
+TEST_F(StoreMerge, CategoriesOfOneNameAndNullTextsAreNotDoubled)
+{
+    sqlite3 *db = OpenPhraseStore(a.c_str(), false);
+    ASSERT_NE(db, nullptr);
+    for (const char *sql : {"INSERT INTO CATEGORY (DESCRIPTION) VALUES ('Base')",
+                            "INSERT INTO LANGUAGE (CODE,DESCRIPTION) VALUES ('es','Espa\xC3\xB1ol otra vez')",
+                            "INSERT INTO PHRASE (CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) SELECT MAX(C.ID),1,"
+                            "MAX(L.ID),'second base','segunda base' FROM CATEGORY C, LANGUAGE L",
+                            "INSERT INTO PHRASE (CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) "
+                            "SELECT ID,1,2,'pending',NULL FROM CATEGORY WHERE DESCRIPTION='Home'"})
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+    Rate(a, {{L"second base", kRatingGood, kStart + 7 * kDay}});
+    std::wstring aCopy = folder.File(L"A copy.db");
+    ASSERT_TRUE(CopyFileW(a.c_str(), aCopy.c_str(), FALSE));
+    Rows pairs = Query(a, L"SELECT * FROM PHRASE ORDER BY ID");
+    for (const std::wstring &into : {a, aCopy}) {
+        MergeCounts counts;
+        ASSERT_EQ(Merge(into, into == a ? aCopy : a, &counts), SQLITE_OK);
+        EXPECT_EQ(counts.pairs, 0);
+        EXPECT_EQ(counts.categories, 0);
+        EXPECT_EQ(counts.ratings, 0);
+        EXPECT_EQ(Query(into, L"SELECT * FROM PHRASE ORDER BY ID"), pairs);
+    }
+}
+
 TEST_F(StoreMerge, ItselfAndFilesThatAreNoStoreAreRefused)
 {
     std::string before = ReadFileBytes(a);

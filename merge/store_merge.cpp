@@ -34,6 +34,9 @@ struct OtherLanguage {
 struct OtherStore {
     std::unordered_map<long long, std::wstring> categories;
     std::unordered_map<long long, OtherLanguage> languages;
+    // Categories without a description and languages without a code (NULL, left by another
+    // program): the same as the open store's own such row, where it has one.
+    std::unordered_set<long long> nullCategories, nullLanguages;
     std::vector<OtherPair> pairs;
     std::vector<OtherRating> ratings;
 };
@@ -108,10 +111,14 @@ int ReadOther(const std::wstring &path, OtherStore *other)
     if (result == SQLITE_OK)
         result = ForEachRow(db, L"SELECT ID,DESCRIPTION FROM CATEGORY", [other](sqlite3_stmt *row) {
             other->categories.emplace(sqlite3_column_int64(row, 0), TextOf(row, 1));
+            if (sqlite3_column_type(row, 1) == SQLITE_NULL)
+                other->nullCategories.insert(sqlite3_column_int64(row, 0));
         });
     if (result == SQLITE_OK)
         result = ForEachRow(db, L"SELECT ID,CODE,DESCRIPTION FROM LANGUAGE", [other](sqlite3_stmt *row) {
             other->languages.emplace(sqlite3_column_int64(row, 0), OtherLanguage{TextOf(row, 1), TextOf(row, 2)});
+            if (sqlite3_column_type(row, 1) == SQLITE_NULL)
+                other->nullLanguages.insert(sqlite3_column_int64(row, 0));
         });
     if (result == SQLITE_OK)
         result = ForEachRow(db, L"SELECT ID,CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET FROM PHRASE",
@@ -164,6 +171,18 @@ bool MergePairs(sqlite3 *db, const OtherStore &other, std::unordered_map<long lo
     KnownPairs pairs;
     PhraseInserter inserter = {};
     bool merged = BeginKnownIds(db, &known) && BeginKnownPairs(db, &pairs) && BeginPhraseInserts(db, &inserter);
+    long long nullCategory = 0, nullLanguage = 0;   // the open store's, 0 when it has none
+    wchar_t id[32] = {};
+    if (QueryFirstText(db, L"SELECT MIN(ID) FROM CATEGORY WHERE DESCRIPTION IS NULL", id, 32))
+        nullCategory = _wtoi64(id);
+    id[0] = 0;
+    if (QueryFirstText(db, L"SELECT MIN(ID) FROM LANGUAGE WHERE CODE IS NULL", id, 32))
+        nullLanguage = _wtoi64(id);
+    auto languageId = [&](long long otherId, const OtherLanguage &language) {
+        return nullLanguage && other.nullLanguages.count(otherId)
+                   ? nullLanguage
+                   : KnownLanguageId(&known, language.code, language.description.c_str());
+    };
     long long done = 0;
     for (const OtherPair &pair : other.pairs) {
         if (!merged)
@@ -175,9 +194,11 @@ bool MergePairs(sqlite3 *db, const OtherStore &other, std::unordered_map<long lo
         auto target = other.languages.find(pair.targetId);
         if (category == other.categories.end() || source == other.languages.end() || target == other.languages.end())
             continue;
-        long long categoryId = KnownCategoryId(&known, category->second);
-        long long sourceId = KnownLanguageId(&known, source->second.code, source->second.description.c_str());
-        long long targetId = KnownLanguageId(&known, target->second.code, target->second.description.c_str());
+        long long categoryId = nullCategory && other.nullCategories.count(pair.categoryId)
+                                   ? nullCategory
+                                   : KnownCategoryId(&known, category->second);
+        long long sourceId = languageId(pair.sourceId, source->second);
+        long long targetId = languageId(pair.targetId, target->second);
         long long found = 0;
         merged = categoryId && sourceId && targetId &&
                  FindKnownPair(&pairs, categoryId, sourceId, targetId, pair.source, pair.target, &found);

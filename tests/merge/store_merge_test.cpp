@@ -194,7 +194,8 @@ TEST_F(StoreMerge, StoresWithoutReviewTablesMergeEitherWayRound)
 }
 
 // Two categories of one description (a category renamed to another's name), two languages of one
-// code, and a text left NULL by another program: a copy merged back adds nothing, either way.
+// code, and a text, a description and a code left NULL by another program: a copy merged back
+// adds nothing, either way.
 TEST_F(StoreMerge, CategoriesOfOneNameAndNullTextsAreNotDoubled)
 {
     sqlite3 *db = OpenPhraseStore(a.c_str(), false);
@@ -204,7 +205,12 @@ TEST_F(StoreMerge, CategoriesOfOneNameAndNullTextsAreNotDoubled)
                             "INSERT INTO PHRASE (CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) SELECT MAX(C.ID),1,"
                             "MAX(L.ID),'second base','segunda base' FROM CATEGORY C, LANGUAGE L",
                             "INSERT INTO PHRASE (CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) "
-                            "SELECT ID,1,2,'pending',NULL FROM CATEGORY WHERE DESCRIPTION='Home'"})
+                            "SELECT ID,1,2,'pending',NULL FROM CATEGORY WHERE DESCRIPTION='Home'",
+                            "INSERT INTO CATEGORY (DESCRIPTION) VALUES (NULL)",
+                            "INSERT INTO LANGUAGE (CODE,DESCRIPTION) VALUES (NULL,'unnamed')",
+                            "INSERT INTO PHRASE (CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) "
+                            "SELECT C.ID,L.ID,2,'nameless','sin nombre' FROM CATEGORY C, LANGUAGE L "
+                            "WHERE C.DESCRIPTION IS NULL AND L.CODE IS NULL"})
         ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     sqlite3_close(db);
     Rate(a, {{L"second base", kRatingGood, kStart + 7 * kDay}});
@@ -216,6 +222,7 @@ TEST_F(StoreMerge, CategoriesOfOneNameAndNullTextsAreNotDoubled)
         ASSERT_EQ(Merge(into, into == a ? aCopy : a, &counts), SQLITE_OK);
         EXPECT_EQ(counts.pairs, 0);
         EXPECT_EQ(counts.categories, 0);
+        EXPECT_EQ(counts.languages, 0);
         EXPECT_EQ(counts.ratings, 0);
         EXPECT_EQ(Query(into, L"SELECT * FROM PHRASE ORDER BY ID"), pairs);
     }

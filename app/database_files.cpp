@@ -88,7 +88,16 @@ void ShowMergeSummary(HWND window, const MergeCounts &counts)
     LoadStringW(GetResourceModule(), IDS_MERGE_SUMMARY, format, 160);
     _snwprintf(text, 319, format, counts.pairs, counts.categories, counts.languages, counts.ratings, counts.pairsThere,
                counts.ratingsThere);
-    MessageBoxW(window, text, title, MB_OK | MB_ICONINFORMATION);
+    std::wstring message = text;
+    // Pairs the other store lists under no category (or no language) it has cannot be told apart.
+    if (counts.pairsLeft > 0) {
+        wchar_t left[160] = {};
+        LoadStringW(GetResourceModule(), IDS_MERGE_LEFT, format, 160);
+        _snwprintf(left, 159, format, counts.pairsLeft);
+        message += L"\n";
+        message += left;
+    }
+    MessageBoxW(window, message.c_str(), title, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace

@@ -192,8 +192,10 @@ bool MergePairs(sqlite3 *db, const OtherStore &other, std::unordered_map<long lo
         auto category = other.categories.find(pair.categoryId);
         auto source = other.languages.find(pair.sourceId);
         auto target = other.languages.find(pair.targetId);
-        if (category == other.categories.end() || source == other.languages.end() || target == other.languages.end())
+        if (category == other.categories.end() || source == other.languages.end() || target == other.languages.end()) {
+            counts->pairsLeft++;
             continue;
+        }
         long long categoryId = nullCategory && other.nullCategories.count(pair.categoryId)
                                    ? nullCategory
                                    : KnownCategoryId(&known, category->second);

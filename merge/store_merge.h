@@ -12,6 +12,7 @@ struct sqlite3;
 struct MergeCounts {
     int pairs = 0, categories = 0, languages = 0, ratings = 0;   // added
     int pairsThere = 0, ratingsThere = 0;                         // the open store held them already
+    int pairsLeft = 0;   // the other store's pairs of a category or language it has no row of
 };
 
 // Called now and then while the merge runs: done out of total (of the other store's pairs and

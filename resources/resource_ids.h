@@ -108,6 +108,7 @@
 #define IDS_LANGUAGE_SET_BY_MODULE 102
 #define IDS_TEXT_NO_LANGUAGES 103
 #define IDS_TEXT_SAME_COLUMNS 104
+#define IDS_MERGE_LEFT      105
 
 // Main window controls
 #define IDC_CATEGORY        10

@@ -226,6 +226,17 @@ TEST_F(StoreMerge, CategoriesOfOneNameAndNullTextsAreNotDoubled)
         EXPECT_EQ(counts.ratings, 0);
         EXPECT_EQ(Query(into, L"SELECT * FROM PHRASE ORDER BY ID"), pairs);
     }
+    // A pair under a category its store has no row of cannot be told apart: it is counted as left.
+    db = OpenPhraseStore(aCopy.c_str(), false);
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO PHRASE (CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) "
+                               "VALUES (9999,1,2,'stray','perdido')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    MergeCounts counts;
+    ASSERT_EQ(Merge(a, aCopy, &counts), SQLITE_OK);
+    EXPECT_EQ(counts.pairs, 0);
+    EXPECT_EQ(counts.pairsLeft, 1);
 }
 
 TEST_F(StoreMerge, ItselfAndFilesThatAreNoStoreAreRefused)

@@ -71,12 +71,15 @@ HMODULE GetResourceModule()
             wchar_t language[8] = {};
             ReadSettingText(kLanguageValue, language, 8);
             // Not chosen yet: English when the installer carried over the English feature of the
-            // version before (it notes that as "1").
+            // version before (it notes that as "1"), kept as the choice from then on, since the
+            // next upgrade finds no English feature to note.
             DWORD size = sizeof language;
             if (language[0] == 0 && RegGetValueW(HKEY_CURRENT_USER, L"Software\\OKU\\Lingotrove\\Installer",
                                                  L"EnglishBefore", RRF_RT_REG_SZ, nullptr, language, &size) == ERROR_SUCCESS &&
-                lstrcmpW(language, L"1") == 0)
+                lstrcmpW(language, L"1") == 0) {
                 lstrcpyW(language, L"en");
+                WriteSettingText(kLanguageValue, language);
+            }
             for (const std::wstring &candidate : {beside, english}) {
                 if (module || (candidate == english && lstrcmpiW(language, L"en") != 0) ||
                     GetFileAttributesW(candidate.c_str()) == INVALID_FILE_ATTRIBUTES)

@@ -93,14 +93,29 @@ TEST_F(LanguageProgramTest, TheEnglishFeatureOfTheVersionBeforeStartsEnglish)
     ASSERT_TRUE(CopyBuilt(L"english\\Lingotrove.exe.mui", L"en\\Lingotrove.exe.mui"));
     sqlite3_close(OpenPhraseStore(store.c_str(), true));
     ASSERT_TRUE(StartProgramSettings(store, server.Base()));
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\OKU\\Lingotrove\\Installer", L"EnglishBefore", REG_SZ,
-                              L"1", 4),
-              ERROR_SUCCESS);
+    auto note = [](const wchar_t *value) {
+        return RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\OKU\\Lingotrove\\Installer", L"EnglishBefore", REG_SZ,
+                               value, static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+    };
+    ASSERT_EQ(note(L"1"), ERROR_SUCCESS);
+    {
+        ProgramProcess process;
+        ASSERT_TRUE(process.Start(program, folder.path));
+        EXPECT_EQ(TextOf(GetDlgItem(process.window, IDC_ADD)), L"&Add");
+        PostMessageW(process.window, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(process.WaitForExit(30000), 0u);
+    }
+    // Kept as the choice: the next upgrade finds no English feature and writes the note empty.
+    wchar_t language[8] = {};
+    ASSERT_TRUE(ReadSettingText(kLanguageValue, language, 8));
+    EXPECT_STREQ(language, L"en");
+    ASSERT_EQ(note(L""), ERROR_SUCCESS);
     std::wstring add, categories;
     StartLookAndSwitch(&add, &categories);
     EXPECT_EQ(add, L"&Add");
     EXPECT_EQ(categories, L"Categories");
-    // Switched there: Chinese from the next start, the note notwithstanding.
+    // Switched there: Chinese from the next start.
+    ASSERT_EQ(note(L"1"), ERROR_SUCCESS);
     StartLookAndSwitch(&add, &categories);
     EXPECT_EQ(add, L"\u65B0\u589E(&A)");
 }

@@ -36,7 +36,8 @@ for file in "${files[@]}"; do
   [ -f "$file" ] || { echo "make-packages: $file is missing; build first" >&2; exit 1; }
 done
 # The program is shipped only as Windows needs it on its machine: Common Controls of any (its own)
-# architecture in the manifest, terminal-server aware, no debug sections, named Lingotrove.
+# architecture in the manifest, terminal-server aware, no debug sections (nor in the plug-ins),
+# named Lingotrove.
 exe=$build/bin/Lingotrove.exe
 objdump=x86_64-w64-mingw32-objdump
 command -v "$objdump" >/dev/null || objdump=i686-w64-mingw32-objdump
@@ -44,9 +45,11 @@ if grep -aq 'processorArchitecture="x86"\|processorArchitecture="amd64"' "$exe" 
    [ "$(grep -ac 'processorArchitecture="\*"' "$exe")" -lt 1 ]; then
   echo "make-packages: the manifest of $exe does not say processorArchitecture=\"*\"" >&2; exit 1
 fi
-headers=$("$objdump" -p "$exe") sections=$("$objdump" -h "$exe")
+headers=$("$objdump" -p "$exe")
 grep -q TERMINAL_SERVICE_AWARE <<<"$headers" || { echo "make-packages: $exe is not terminal-server aware" >&2; exit 1; }
-! grep -q '\.debug' <<<"$sections" || { echo "make-packages: $exe has debug sections" >&2; exit 1; }
+for binary in "$exe" "$build"/plugins/*.plugin; do
+  ! grep -q '\.debug' <<<"$("$objdump" -h "$binary")" || { echo "make-packages: $binary has debug sections" >&2; exit 1; }
+done
 # Task Manager and the Open with list show FileDescription as the program's name.
 utf16hex() { printf %s "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 -v | tr -d ' \n'; }
 bytes=$(od -An -tx1 -v "$exe" | tr -d ' \n')

@@ -88,6 +88,13 @@ rm -f "$out/$name.msi" "$out/$name.zip"
 # wixl finds the files only by paths relative to where it runs.
 (cd "$stage" && wixl -a "$platform" -o "$out/$name.msi" -D Version="$version" -D Platform="$platform" \
    -D Files="$top" -D Icon=lingotrove.ico "$root/packaging/lingotrove.wxs")
+# wixl lists every file as unversioned (with a hash): the program, its English module and the
+# plug-ins carry the build's version, and Windows Installer compares versioned files by it.
+built=$(cached CMAKE_PROJECT_VERSION).0
+for file in LingotroveExe EnglishMui CopyPair SpeakPair; do
+  msibuild "$out/$name.msi" -q "UPDATE \`File\` SET \`Version\`='$built' WHERE \`File\`='$file'" \
+    -q "DELETE FROM \`MsiFileHash\` WHERE \`File_\`='$file'"
+done
 (cd "$stage" && zip -qrX "$out/$name.zip" "$top")
 cp "$stage/files.sha256" "$out/$name.files.sha256"
 echo "$out/$name.msi"

@@ -59,6 +59,10 @@ absent "$programs/Lingotrove.exe.mui"      # beside the program it would be chos
 # grep reads from a string, not a pipe: with pipefail, grep -q ending early fails the writer.
 grep -q "^ARPNOMODIFY.1" <<<"$(msiinfo export "$msi" Property)" || fail "ARPNOMODIFY is not 1"
 ! grep -q "^English" <<<"$(msiinfo export "$msi" Feature)" || fail "an English feature is still there"
+files=$(msiinfo export "$next_msi" File)   # made with a higher version from the same files
+for file in LingotroveExe EnglishMui CopyPair SpeakPair; do
+  grep -q "^$file	.*	$version\.0	" <<<"$files" || fail "$file is not listed with the version it carries"
+done
 check products "$version"
 
 step "switch the installed program to English and back, with its command 126"

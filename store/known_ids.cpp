@@ -7,8 +7,9 @@ namespace {
 
 // Reads id and key of every row whose key is a text, lowest id first, keeping the first id of a
 // key that several rows share: the row a lookup by "WHERE KEY='...'" finds. NULL and blob keys
-// equal no text.
-bool ReadKeys(sqlite3 *db, const wchar_t *sql, std::unordered_map<std::wstring, long long> *ids)
+// equal no text. same, when given, gets every later id of a key -> its first id.
+bool ReadKeys(sqlite3 *db, const wchar_t *sql, std::unordered_map<std::wstring, long long> *ids,
+              std::unordered_map<long long, long long> *same = nullptr)
 {
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
@@ -19,8 +20,10 @@ bool ReadKeys(sqlite3 *db, const wchar_t *sql, std::unordered_map<std::wstring, 
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         const wchar_t *key = static_cast<const wchar_t *>(sqlite3_column_text16(statement, 1));
         int bytes = sqlite3_column_bytes16(statement, 1);
-        ids->emplace(std::wstring(key ? key : L"", static_cast<size_t>(bytes) / sizeof(wchar_t)),
-                     sqlite3_column_int64(statement, 0));
+        long long id = sqlite3_column_int64(statement, 0);
+        auto kept = ids->emplace(std::wstring(key ? key : L"", static_cast<size_t>(bytes) / sizeof(wchar_t)), id);
+        if (same && !kept.second)
+            (*same)[id] = kept.first->second;
     }
     sqlite3_finalize(statement);
     return step == SQLITE_DONE;
@@ -140,24 +143,7 @@ bool ColumnAsText(sqlite3_stmt *statement, int column, const wchar_t **text, siz
 bool ReadSameKeys(sqlite3 *db, const wchar_t *sql, std::unordered_map<long long, long long> *same)
 {
     std::unordered_map<std::wstring, long long> first;
-    if (!ReadKeys(db, sql, &first))
-        return false;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return false;
-    }
-    int step;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-        const wchar_t *key = static_cast<const wchar_t *>(sqlite3_column_text16(statement, 1));
-        int bytes = sqlite3_column_bytes16(statement, 1);
-        long long id = sqlite3_column_int64(statement, 0);
-        long long lowest = first[std::wstring(key ? key : L"", static_cast<size_t>(bytes) / sizeof(wchar_t))];
-        if (lowest != id)
-            (*same)[id] = lowest;
-    }
-    sqlite3_finalize(statement);
-    return step == SQLITE_DONE;
+    return ReadKeys(db, sql, &first, same);
 }
 
 long long SameId(const std::unordered_map<long long, long long> &same, long long id)

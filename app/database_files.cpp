@@ -90,13 +90,8 @@ void ShowMergeSummary(HWND window, const MergeCounts &counts)
                counts.ratingsThere);
     std::wstring message = text;
     // Pairs the other store lists under no category (or no language) it has cannot be told apart.
-    if (counts.pairsLeft > 0) {
-        wchar_t left[160] = {};
-        LoadStringW(GetResourceModule(), IDS_MERGE_LEFT, format, 160);
-        _snwprintf(left, 159, format, counts.pairsLeft);
-        message += L"\n";
-        message += left;
-    }
+    if (counts.pairsLeft > 0)
+        message += L"\n" + FormatWithNumber(IDS_MERGE_LEFT, counts.pairsLeft);
     MessageBoxW(window, message.c_str(), title, MB_OK | MB_ICONINFORMATION);
 }
 

@@ -3,6 +3,7 @@
 
 #include <commdlg.h>
 #include <shlwapi.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
@@ -173,6 +174,14 @@ LPARAM GetComboSelectionData(HWND dialog, int controlId)
     if (index == CB_ERR)
         return 0;
     return SendDlgItemMessageW(dialog, controlId, CB_GETITEMDATA, index, 0);
+}
+
+std::wstring FormatWithNumber(UINT stringId, int number)
+{
+    wchar_t format[160] = {}, text[200] = {};
+    LoadStringW(GetResourceModule(), stringId, format, 160);
+    _snwprintf(text, 199, format, number);
+    return text;
 }
 
 void FormatWithText(wchar_t *buffer, size_t size, const wchar_t *format, const wchar_t *text)

@@ -45,6 +45,9 @@ LPARAM GetComboSelectionData(HWND dialog, int controlId);
 // The folder of the program (no trailing backslash) in a MAX_PATH buffer.
 void GetProgramFolder(wchar_t *folder);
 
+// String stringId of the resource module with its "%d" replaced by number.
+std::wstring FormatWithNumber(UINT stringId, int number);
+
 // Writes format into buffer (size units) with its first "%s" replaced by text. Any other '%'
 // is copied as it stands, so a translated format string cannot make it read missing arguments.
 // The result is cut to fit.

@@ -77,13 +77,8 @@ void ShowTextSummary(HWND owner, const TextImportCounts &counts)
     LoadStringW(GetResourceModule(), IDS_TEXT_SUMMARY, format, 128);
     _snwprintf(text, 255, format, counts.added, counts.held, counts.unusable);
     std::wstring message = text;
-    if (counts.unusable > 0) {
-        wchar_t line[160] = {};
-        LoadStringW(GetResourceModule(), IDS_TEXT_FIRST_UNUSABLE, format, 128);
-        _snwprintf(line, 159, format, counts.firstUnusableLine);
-        message += L"\n";
-        message += line;
-    }
+    if (counts.unusable > 0)
+        message += L"\n" + FormatWithNumber(IDS_TEXT_FIRST_UNUSABLE, counts.firstUnusableLine);
     MessageBoxW(owner, message.c_str(), title, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -95,10 +90,7 @@ void ShowTextFailure(HWND owner, TextFailure failure, int line, const std::wstri
               : failure == TextFailure::Unterminated ? IDS_TEXT_UNTERMINATED
               : failure == TextFailure::TooLong      ? IDS_TEXT_TOO_LONG
                                                      : IDS_TEXT_UNREADABLE;
-    wchar_t format[128] = {}, text[160] = {};
-    LoadStringW(GetResourceModule(), what, format, 128);
-    _snwprintf(text, 159, format, line);
-    std::wstring message = std::wstring(text) + L"\n" + path;
+    std::wstring message = FormatWithNumber(what, line) + L"\n" + path;
     wchar_t title[128] = {};
     GetWindowTextW(owner, title, 128);
     MessageBoxW(owner, message.c_str(), title, MB_ICONERROR);

@@ -145,9 +145,7 @@ protected:
         HWND open = process.WaitForDialog(IsFileDialog);
         if (!open)
             return false;
-        if (!SetDlgItemTextW(open, 0x480, book.c_str()))
-            SetDlgItemTextW(open, 0x47C, book.c_str());
-        PostMessageW(open, WM_COMMAND, IDOK, 0);
+        ChooseFile(open, book);
         return WaitUntilGone(open);
     }
     HWND OpenBackups()

@@ -85,9 +85,7 @@ TEST_F(EnglishProgramTest, ShowsEnglishAndWorks)
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(TextOf(GetDlgItem(save, 0x470)), L"XML Files");
     std::wstring book = folder.File(L"animals.xml");
-    if (!SetDlgItemTextW(save, 0x480, book.c_str()))
-        SetDlgItemTextW(save, 0x47C, book.c_str());
-    PostMessageW(save, WM_COMMAND, IDOK, 0);
+    ChooseFile(save, book);
     ASSERT_TRUE(WaitForFile(folder.path, book));
     // A short word says it is done.
     HWND done = process.WaitForDialog(IsMessageBox);

@@ -94,9 +94,7 @@ protected:
         HWND open = process.WaitForDialog(IsFileDialog);
         if (!open)
             return L"(no file dialog)";
-        if (!SetDlgItemTextW(open, 0x480, book.c_str()))
-            SetDlgItemTextW(open, 0x47C, book.c_str());
-        PostMessageW(open, WM_COMMAND, IDOK, 0);
+        ChooseFile(open, book);
         return Told();
     }
     HWND Focused() const

@@ -83,9 +83,7 @@ protected:
         HWND open = process.WaitForDialog(IsFileDialog);
         if (!open)
             return L"(no file dialog)";
-        if (!SetDlgItemTextW(open, 0x480, path.c_str()))
-            SetDlgItemTextW(open, 0x47C, path.c_str());
-        PostMessageW(open, WM_COMMAND, IDOK, 0);
+        ChooseFile(open, path);
         if (!WaitUntilGone(open))
             return L"(file dialog stays)";
         if (!told)
@@ -157,9 +155,7 @@ TEST_F(MergeProgramTest, TwoStoresFromOneBaseMergeTheSameEitherWayRound)
     PostMessageW(process.window, WM_COMMAND, IDM_MERGE_STORE, 0);
     HWND open = process.WaitForDialog(IsFileDialog);
     ASSERT_NE(open, nullptr);
-    if (!SetDlgItemTextW(open, 0x480, aCopy.c_str()))
-        SetDlgItemTextW(open, 0x47C, aCopy.c_str());
-    PostMessageW(open, WM_COMMAND, IDOK, 0);
+    ChooseFile(open, aCopy);
     box = process.WaitForDialog([](HWND window) { return GetDlgItem(window, IDOK) != nullptr && !IsFileDialog(window); });
     ASSERT_NE(box, nullptr);
     PostMessageW(box, WM_COMMAND, IDOK, 0);

@@ -102,9 +102,7 @@ protected:
         HWND open = process.WaitForDialog(IsFileDialog);
         if (!open)
             return L"(no file dialog)";
-        if (!SetDlgItemTextW(open, 0x480, path.c_str()))
-            SetDlgItemTextW(open, 0x47C, path.c_str());
-        PostMessageW(open, WM_COMMAND, IDOK, 0);
+        ChooseFile(open, path);
         if (dialogExpected) {
             HWND dialog = process.WaitForDialog(IsTextImportDialog);
             if (!dialog)
@@ -226,9 +224,7 @@ TEST_F(TextFileProgramTest, OneColumnIsNeverBothSourceAndTarget)
     PostMessageW(process.window, WM_COMMAND, IDM_IMPORT_TEXT, 0);
     HWND open = process.WaitForDialog(IsFileDialog);
     ASSERT_NE(open, nullptr);
-    if (!SetDlgItemTextW(open, 0x480, words.c_str()))
-        SetDlgItemTextW(open, 0x47C, words.c_str());
-    PostMessageW(open, WM_COMMAND, IDOK, 0);
+    ChooseFile(open, words);
     HWND dialog = process.WaitForDialog(IsTextImportDialog);
     ASSERT_NE(dialog, nullptr);
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
@@ -256,9 +252,7 @@ TEST_F(TextFileProgramTest, ExportsMezclaForPythonToReadBack)
         PostMessageW(process.window, WM_COMMAND, IDM_EXPORT_TEXT, 0);
         HWND save = process.WaitForDialog(IsFileDialog);
         ASSERT_NE(save, nullptr);
-        if (!SetDlgItemTextW(save, 0x480, path.c_str()))
-            SetDlgItemTextW(save, 0x47C, path.c_str());
-        PostMessageW(save, WM_COMMAND, IDOK, 0);
+        ChooseFile(save, path);
         std::wstring said = Told();
         EXPECT_NE(said.find(path), std::wstring::npos);
     }

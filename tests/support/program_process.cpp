@@ -191,3 +191,11 @@ bool IsFileDialog(HWND window)
 {
     return GetDlgItem(window, 0x470) != nullptr;
 }
+
+void ChooseFile(HWND fileDialog, const std::wstring &path)
+{
+    // The name is an edit (edt1) in one dialog template and a combo box (cmb13) in another.
+    if (!SetDlgItemTextW(fileDialog, 0x480, path.c_str()))
+        SetDlgItemTextW(fileDialog, 0x47C, path.c_str());
+    PostMessageW(fileDialog, WM_COMMAND, IDOK, 0);
+}

@@ -31,6 +31,9 @@ std::wstring MessageOf(HWND box);
 // Whether a window is the common file dialog (its file-type box, 0x470).
 bool IsFileDialog(HWND window);
 
+// Types path into a file dialog of the program as its file name and presses OK.
+void ChooseFile(HWND fileDialog, const std::wstring &path);
+
 // Waits up to 30 s for a window of the program (a message box, say) to go; whether it went.
 bool WaitUntilGone(HWND window);
 

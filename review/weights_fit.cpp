@@ -12,16 +12,17 @@ struct FitProgress {
     FitJob *job;
 };
 
+// Whether the fit has not been asked to stop.
+bool StillGoing(FitSteps *steps)
+{
+    return InterlockedCompareExchange(&reinterpret_cast<FitProgress *>(steps)->job->stop, 0, 0) == 0;
+}
+
 bool OnEpoch(FitSteps *steps, int epoch, int epochs)
 {
     FitJob *job = reinterpret_cast<FitProgress *>(steps)->job;
     PostMessageW(job->window, WM_FIT_EPOCH, static_cast<WPARAM>(epoch), epochs);
-    return InterlockedCompareExchange(&job->stop, 0, 0) == 0;
-}
-
-bool StillGoing(FitSteps *steps)
-{
-    return InterlockedCompareExchange(&reinterpret_cast<FitProgress *>(steps)->job->stop, 0, 0) == 0;
+    return StillGoing(steps);
 }
 
 DWORD WINAPI RunFit(void *parameter)
@@ -30,7 +31,7 @@ DWORD WINAPI RunFit(void *parameter)
     FitProgress progress = {{OnEpoch, StillGoing}, job};
     job->before = MeasureFit(job->histories, job->start);
     job->result = FitFsrsWeights(job->histories, job->start, &progress.steps);
-    job->stopped = InterlockedCompareExchange(&job->stop, 0, 0) != 0;
+    job->stopped = !StillGoing(&progress.steps);
     // A stopped fit keeps nothing: its quality is never shown.
     job->after = job->stopped ? job->before : MeasureFit(job->histories, job->result);
     PostMessageW(job->window, WM_FIT_DONE, 0, 0);

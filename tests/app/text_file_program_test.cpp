@@ -95,14 +95,20 @@ protected:
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         return WaitUntilGone(box) ? said : L"(not closed)";
     }
-    // Imports the file through the file dialog and dialog 10 with OK alone; what the program said.
-    std::wstring Import(const std::wstring &path, bool dialogExpected = true)
+    // Gives the import command and chooses the file in its file dialog; false without one.
+    bool ChooseTextFile(const std::wstring &path)
     {
         PostMessageW(process.window, WM_COMMAND, IDM_IMPORT_TEXT, 0);
         HWND open = process.WaitForDialog(IsFileDialog);
-        if (!open)
+        if (open)
+            ChooseFile(open, path);
+        return open != nullptr;
+    }
+    // Imports the file through the file dialog and dialog 10 with OK alone; what the program said.
+    std::wstring Import(const std::wstring &path, bool dialogExpected = true)
+    {
+        if (!ChooseTextFile(path))
             return L"(no file dialog)";
-        ChooseFile(open, path);
         if (dialogExpected) {
             HWND dialog = process.WaitForDialog(IsTextImportDialog);
             if (!dialog)
@@ -221,10 +227,7 @@ TEST_F(TextFileProgramTest, OneColumnIsNeverBothSourceAndTarget)
     StartOnDestino();
     std::wstring words = folder.File(L"words.txt");
     WriteFileBytes(words, "hello\nworld\n");
-    PostMessageW(process.window, WM_COMMAND, IDM_IMPORT_TEXT, 0);
-    HWND open = process.WaitForDialog(IsFileDialog);
-    ASSERT_NE(open, nullptr);
-    ChooseFile(open, words);
+    ASSERT_TRUE(ChooseTextFile(words));
     HWND dialog = process.WaitForDialog(IsTextImportDialog);
     ASSERT_NE(dialog, nullptr);
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);

@@ -269,8 +269,7 @@ TEST_F(BackupProgramTest, ImportIsBackedUpFirstAndABackupIsRestoredWhole)
     ASSERT_TRUE(WaitUntilGone(dialog));
     EXPECT_EQ(Content(store), original);
     EXPECT_EQ(Count(store, L"PRAGMA integrity_check"), L"ok");
-    for (DWORD start = GetTickCount(); RowCount(Item(IDC_PHRASE_LIST)) != 100 && GetTickCount() - start < 10000;)
-        Sleep(50);
+    WaitUntil([&] { return RowCount(Item(IDC_PHRASE_LIST)) == 100; });
     EXPECT_EQ(RowCount(Item(IDC_PHRASE_LIST)), 100);
     std::vector<BackupFile> restored = ListBackups(store);
     ASSERT_EQ(restored.size(), after.size() + 1);
@@ -293,8 +292,7 @@ TEST_F(BackupProgramTest, ImportIsBackedUpFirstAndABackupIsRestoredWhole)
 
     // Back up now: a new file equal to the store, shown selected.
     Click(dialog, IDC_BACKUP_NOW);
-    for (DWORD start = GetTickCount(); RowCount(list) == static_cast<int>(restored.size()) && GetTickCount() - start < 10000;)
-        Sleep(50);
+    WaitUntil([&] { return RowCount(list) != static_cast<int>(restored.size()); });
     std::vector<BackupFile> now2 = ListBackups(store);
     ASSERT_EQ(now2.size(), restored.size() + 1);
     EXPECT_EQ(Content(now2[0].path), Content(store));

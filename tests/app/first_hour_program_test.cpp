@@ -140,8 +140,7 @@ TEST_F(FirstHourProgramTest, NothingTypedIsLostOrDoubled)
                       std::string(longPhrase.begin(), longPhrase.end()) + "','short' FROM PHRASE";
     Run(sql.c_str());
     PostMessageW(process.window, WM_COMMAND, MAKEWPARAM(IDC_CATEGORY, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(IDC_CATEGORY)));
-    for (DWORD start = GetTickCount(); Listed() < 2 && GetTickCount() - start < 10000;)
-        Sleep(50);
+    WaitUntil([&] { return Listed() >= 2; });
     ASSERT_EQ(Listed(), 2);
     SendMessageW(Item(IDC_PHRASE_LIST), WM_KEYDOWN, VK_END, 0);
     SetDlgItemTextW(process.window, IDC_TRANSLATION, L"long");
@@ -182,8 +181,7 @@ TEST_F(FirstHourProgramTest, NothingTypedIsLostOrDoubled)
     EXPECT_TRUE(GetWindowLongPtrW(show, GWL_STYLE) & WS_TABSTOP);
     SendMessageW(review, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
     PostMessageW(box, WM_KEYDOWN, VK_TAB, 0x000F0001);
-    for (DWORD start = GetTickCount(); Focused() != show && GetTickCount() - start < 10000;)
-        Sleep(50);
+    WaitUntil([&] { return Focused() == show; });
     EXPECT_EQ(Focused(), show) << "Tab from the answer box goes to its Show button";
     SendMessageW(review, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
     SendMessageW(box, WM_KEYDOWN, VK_F2, 0x003C0001);

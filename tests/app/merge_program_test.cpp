@@ -148,8 +148,7 @@ TEST_F(MergeProgramTest, TwoStoresFromOneBaseMergeTheSameEitherWayRound)
 
     // The other way round, in the same program: the copy of B open, the copy of A merged into it.
     Choose(IDM_OPEN_DATABASE, bCopy, false);
-    for (DWORD start = GetTickCount(); TextOf(process.window) != L"Laptop copy - Lingotrove" && GetTickCount() - start < 10000;)
-        Sleep(50);
+    WaitUntil([&] { return TextOf(process.window) == L"Laptop copy - Lingotrove"; });
     ASSERT_EQ(TextOf(process.window), L"Laptop copy - Lingotrove");
     HWND box = nullptr;
     PostMessageW(process.window, WM_COMMAND, IDM_MERGE_STORE, 0);

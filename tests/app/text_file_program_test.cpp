@@ -170,9 +170,7 @@ TEST_F(TextFileProgramTest, FilesAsProgramsWriteThemAreImportedByOkAlone)
     EXPECT_NE(said.find(L" 2 "), std::wstring::npos);
     EXPECT_EQ(Query((order + L"'Destino' ORDER BY P.ID").c_str()),
               (Rows{{L"milk", L"leche", L"en", L"es"}, {L"water", L"agua", L"en", L"es"}}));
-    for (DWORD start = GetTickCount();
-         SendDlgItemMessageW(process.window, IDC_PHRASE_LIST, LVM_GETITEMCOUNT, 0, 0) != 2 && GetTickCount() - start < 10000;)
-        Sleep(50);
+    WaitUntil([&] { return SendDlgItemMessageW(process.window, IDC_PHRASE_LIST, LVM_GETITEMCOUNT, 0, 0) == 2; });
     EXPECT_EQ(SendDlgItemMessageW(process.window, IDC_PHRASE_LIST, LVM_GETITEMCOUNT, 0, 0), 2) << "the list shows them";
 
     // The first file again: nothing added, the 8 said to be there.

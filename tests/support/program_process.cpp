@@ -136,9 +136,8 @@ bool ProgramTest::CopyBuilt(const std::wstring &fromBuild, const std::wstring &n
 
 HWND ProgramProcess::WaitForDialog(bool (*wanted)(HWND)) const
 {
-    HWND found = FindDialog(info.dwProcessId, wanted);
-    for (DWORD start = GetTickCount(); !found && GetTickCount() - start < 30000; found = FindDialog(info.dwProcessId, wanted))
-        Sleep(50);
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindDialog(info.dwProcessId, wanted)) != nullptr; });
     return found;
 }
 
@@ -157,11 +156,17 @@ std::wstring MessageOf(HWND box)
     return TextOf(text ? text : GetDlgItem(box, 100));
 }
 
+bool WaitUntil(const std::function<bool()> &done)
+{
+    for (DWORD start = GetTickCount(); !done(); Sleep(50))
+        if (GetTickCount() - start > 60000)
+            return done();
+    return true;
+}
+
 bool WaitUntilGone(HWND window)
 {
-    for (DWORD start = GetTickCount(); IsWindow(window) && GetTickCount() - start < 30000;)
-        Sleep(50);
-    return !IsWindow(window);
+    return WaitUntil([window] { return !IsWindow(window); });
 }
 
 std::wstring ListCellText(const ProgramProcess &process, HWND list, int row, int column)

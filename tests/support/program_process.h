@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "tests/support/temp_folder.h"
@@ -34,7 +35,12 @@ bool IsFileDialog(HWND window);
 // Types path into a file dialog of the program as its file name and presses OK.
 void ChooseFile(HWND fileDialog, const std::wstring &path);
 
-// Waits up to 30 s for a window of the program (a message box, say) to go; whether it went.
+// Waits for what the program does in its own process to show, looking every 50 ms (Wine tells no
+// other process when a window changes): true once done() is, false after a minute, a bound far
+// above what any step takes on a loaded machine.
+bool WaitUntil(const std::function<bool()> &done);
+
+// Waits for a window of the program (a message box, say) to go; whether it went.
 bool WaitUntilGone(HWND window);
 
 struct ProgramProcess {
@@ -50,7 +56,7 @@ struct ProgramProcess {
     // its window. False when any of that fails.
     bool Start(const std::wstring &program, const std::wstring &folder);
 
-    // Waits up to 30 s for a visible dialog window of the program, owned by another one (so not
+    // Waits up to a minute for a visible dialog window of the program, owned by another one (so not
     // the main window), that wanted accepts. Wine tells no other process when a window is shown
     // (an out-of-context EVENT_OBJECT_SHOW hook never fires), so the windows are looked at every
     // 50 ms. Null when none came.

@@ -23,12 +23,18 @@ before(async () => {
 });
 after(async () => { await browser?.close(); });
 
-// Opens a page with the page's clock under the test's control.
+// Opens a page with the page's clock under the test's control: installed at a fixed moment and
+// held still once the page is loaded, so that time passes only through clock.runFor, however long
+// a loaded machine takes between a click and a read.
+const clockStart = new Date('2026-01-05T09:00:00Z').getTime();
 async function open(name, query) {
   const context = await browser.newContext();
   const page = await context.newPage();
-  await page.clock.install();
+  await page.clock.install({ time: clockStart });
   await page.goto(pageUrl(name, query));
+  // Well past the moment the page could have reached while loading; no timer runs before the
+  // exam starts, so the jump fires none.
+  await page.clock.pauseAt(clockStart + 3600 * 1000);
   return page;
 }
 

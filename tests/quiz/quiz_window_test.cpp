@@ -76,9 +76,11 @@ protected:
         dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_QUIZ), nullptr, QuizWindowProc,
                                     reinterpret_cast<LPARAM>(&state));
         ASSERT_NE(dialog, nullptr);
-        // The window's clock (timer 723) replaced by one that never comes within a test: the title
-        // says 00:00:00 however slow the machine; a test that wants a second to pass sends WM_TIMER.
-        SetTimer(dialog, 723, USER_TIMER_MAXIMUM, nullptr);
+        // The window's clock (timer 723), where it runs, replaced by one that never comes within a
+        // test: the title says 00:00:00 however slow the machine; a test that wants a second to
+        // pass sends WM_TIMER.
+        if (KillTimer(dialog, 723))
+            SetTimer(dialog, 723, USER_TIMER_MAXIMUM, nullptr);
         ShowWindow(dialog, SW_SHOW);
         SetForegroundWindow(dialog);    // where the keys pressed go
     }

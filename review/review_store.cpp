@@ -9,7 +9,6 @@
 #include <string>
 
 #include "review/fsrs.h"
-#include "review/fsrs_fit.h"
 #include "review/review_params.h"
 #include "review/review_tables.h"
 #include "sqlite3.h"
@@ -198,9 +197,6 @@ struct StoredReview {
     int reps, lapses;
 };
 
-// No memory is weaker than this many days: it keeps every later step finite.
-constexpr double kLeastStability = 0.001;
-
 bool IsNumber(sqlite3_stmt *statement, int column)
 {
     int type = sqlite3_column_type(statement, column);
@@ -226,13 +222,11 @@ std::optional<int> RateStored(StoredReview *stored, bool reviewed, int rating, U
                               const FsrsWeights &weights)
 {
     std::optional<int> elapsedDays;
-    MemoryState first;
-    FsrsFirstState(weights, rating, &first.stability, &first.difficulty);
+    MemoryState first = FirstMemoryState(weights, rating);
     MemoryState state = first;
     if (reviewed) {
         elapsedDays = LearningDaysBetween(stored->last, time);
-        state = stored->state;
-        FsrsNextState(weights, *elapsedDays, rating, &state.stability, &state.difficulty);
+        state = NextMemoryState(weights, stored->state, *elapsedDays, rating);
         stored->lapses += rating == kRatingAgain ? 1 : 0;
     }
     if (!std::isfinite(state.stability) || !std::isfinite(state.difficulty))

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "review/fsrs_fit.h"
+#include "review/fsrs.h"
 #include "review/learning_day.h"
 #include "review/review_tables.h"
 

@@ -126,7 +126,7 @@ void OpenDatabase(HWND window, ShellState *shell, int mode)
         return;
     bool existed = GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
     sqlite3 *db = OpenStoreConnection(path);
-    if (!db || !IsPhraseStore(db)) {
+    if (!db || CheckPhraseStore(db) == StoreCheck::NotAStore) {
         sqlite3_close(db);
         // Opening a missing file makes an empty one: it goes again.
         if (!existed)

@@ -96,14 +96,6 @@ bool PassesQuickCheck(sqlite3 *db, const ProgressSteps *steps)
     return ok;
 }
 
-// Whether the open database holds a phrase store's tables, PHRASE readable.
-bool HoldsPhraseStore(sqlite3 *db)
-{
-    return ReadNumber(db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND "
-                          "upper(name) IN ('CATEGORY','LANGUAGE','PHRASE')") == 3 &&
-           ReadNumber(db, "SELECT COUNT(*) FROM PHRASE") >= 0;
-}
-
 // Copies the whole of from's main database into to's, a step at a time. SQLITE_OK or the code
 // that stopped it; to keeps its old content then.
 int CopyDatabase(sqlite3 *to, sqlite3 *from, const ProgressSteps *steps)
@@ -290,18 +282,21 @@ int TakeBackup(sqlite3 *db, const std::wstring &storePath, const BackupTime &tim
 
 bool ReadBackupPairs(const std::wstring &path, long long *pairs)
 {
+    // A copy locked by another program, or with PHRASE damaged, is no copy to count on.
     sqlite3 *db = OpenReadOnly(path);
-    bool read = db && HoldsPhraseStore(db);
-    if (read)
-        *pairs = ReadNumber(db, "SELECT COUNT(*) FROM PHRASE");
+    bool store = db && CheckPhraseStore(db) == StoreCheck::PhraseStore;
+    long long counted = store ? ReadNumber(db, "SELECT COUNT(*) FROM PHRASE") : -1;
     sqlite3_close(db);
-    return read;
+    if (counted < 0)
+        return false;
+    *pairs = counted;
+    return true;
 }
 
 bool BackupIsSound(const std::wstring &path, const ProgressSteps *steps)
 {
     sqlite3 *db = OpenReadOnly(path);
-    bool sound = db && HoldsPhraseStore(db) && PassesQuickCheck(db, steps);
+    bool sound = db && CheckPhraseStore(db) == StoreCheck::PhraseStore && PassesQuickCheck(db, steps);
     sqlite3_close(db);
     return sound;
 }
@@ -309,7 +304,7 @@ bool BackupIsSound(const std::wstring &path, const ProgressSteps *steps)
 int RestoreBackup(sqlite3 *db, const std::wstring &backupPath, const ProgressSteps *steps)
 {
     sqlite3 *backup = OpenReadOnly(backupPath);
-    if (!backup || !HoldsPhraseStore(backup) || !PassesQuickCheck(backup, steps)) {
+    if (!backup || CheckPhraseStore(backup) != StoreCheck::PhraseStore || !PassesQuickCheck(backup, steps)) {
         sqlite3_close(backup);
         return SQLITE_NOTADB;
     }

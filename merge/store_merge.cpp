@@ -107,7 +107,8 @@ int ReadOther(const std::wstring &path, OtherStore *other)
         return kMergeNotAStore;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
-    int result = IsPhraseStore(db) ? sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) : kMergeNotAStore;
+    int result = CheckPhraseStore(db) != StoreCheck::NotAStore ? sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr)
+                                                               : kMergeNotAStore;
     if (result == SQLITE_OK)
         result = ForEachRow(db, L"SELECT ID,DESCRIPTION FROM CATEGORY", [other](sqlite3_stmt *row) {
             other->categories.emplace(sqlite3_column_int64(row, 0), TextOf(row, 1));

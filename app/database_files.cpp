@@ -62,22 +62,15 @@ void OnNewDatabaseOk(HWND dialog)
     EndDialog(dialog, 1);
 }
 
-struct MergeProgress {
-    MergeSteps steps;
-    WorkProgress progress;
+struct MergeTarget {
     HWND window;
     sqlite3 *db;
 };
 
-void OnMergeStep(MergeSteps *steps, long long done, long long total)
-{
-    StepWorkProgress(&reinterpret_cast<MergeProgress *>(steps)->progress, done, total);
-}
-
 // Once the other store is read: the open one as it stands is kept first.
 void BackUpBeforeMerge(void *context)
 {
-    MergeProgress *merge = static_cast<MergeProgress *>(context);
+    MergeTarget *merge = static_cast<MergeTarget *>(context);
     BackUpStore(merge->window, merge->db, kBackupBeforeChange);
 }
 
@@ -102,10 +95,12 @@ bool MergeDatabase(HWND window, sqlite3 *db)
     wchar_t path[MAX_PATH] = {};
     if (!AskFileName(window, path, FALSE, L"db", IDS_FILTER_DB))
         return false;
-    MergeProgress merge = {{OnMergeStep}, BeginWorkProgress(window, IDS_MERGING, false), window, db};
+    WorkProgress progress = BeginWorkProgress(window, IDS_MERGING, false);
+    ProgressSteps steps = WorkProgressSteps(&progress);
+    MergeTarget merge = {window, db};
     MergeCounts counts;
-    int result = MergeStore(db, path, &counts, &merge.steps, BackUpBeforeMerge, &merge);
-    EndWorkProgress(&merge.progress);
+    int result = MergeStore(db, path, &counts, &steps, BackUpBeforeMerge, &merge);
+    EndWorkProgress(&progress);
     if (result == kMergeSameStore)
         ShowErrorMessage(window, IDS_MERGE_SAME, path);
     else if (result == kMergeNotAStore)
@@ -131,7 +126,7 @@ void OpenDatabase(HWND window, ShellState *shell, int mode)
         return;
     bool existed = GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
     sqlite3 *db = OpenStoreConnection(path);
-    if (!db || !IsPhraseStore(db)) {
+    if (!db || CheckPhraseStore(db) == StoreCheck::NotAStore) {
         sqlite3_close(db);
         // Opening a missing file makes an empty one: it goes again.
         if (!existed)

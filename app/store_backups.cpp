@@ -21,27 +21,11 @@ bool failureTold = false;
 sqlite3 *backedUpConnection = nullptr;
 long long changesAtBackup = 0;
 
-// The steps of one copy, shown by a progress bar.
-struct CopyIndicator {
-    CopySteps steps;   // first: the copy calls back with its address
-    WorkProgress progress;
-};
-
-void OnCopyStep(CopySteps *steps, int done, int total)
+// The bar of one copy. A restore writes into the store's connection, which nothing may read until
+// it ends: no window paints then, but the bar.
+WorkProgress StartIndicator(HWND owner, UINT caption, bool restoring)
 {
-    StepWorkProgress(&reinterpret_cast<CopyIndicator *>(steps)->progress, done, total);
-}
-
-// A restore writes into the store's connection, which nothing may read until it ends: no window
-// paints then, but the bar.
-CopyIndicator StartIndicator(HWND owner, UINT caption, bool restoring)
-{
-    return {{OnCopyStep}, BeginWorkProgress(owner, caption, !restoring)};
-}
-
-void EndIndicator(CopyIndicator *indicator)
-{
-    EndWorkProgress(&indicator->progress);
+    return BeginWorkProgress(owner, caption, !restoring);
 }
 
 // Why a backup failed, when SQLite tells (another program holds the store, the disk is full), and
@@ -80,10 +64,11 @@ bool BackUpStore(HWND owner, sqlite3 *db, BackupOccasion occasion, std::wstring 
     if (!needed)
         return true;
     running = true;
-    CopyIndicator indicator = StartIndicator(owner, IDS_BACKING_UP, false);
+    WorkProgress indicator = StartIndicator(owner, IDS_BACKING_UP, false);
+    ProgressSteps steps = WorkProgressSteps(&indicator);
     std::wstring path;
-    int result = TakeBackup(db, store, now, &path, &indicator.steps);
-    EndIndicator(&indicator);
+    int result = TakeBackup(db, store, now, &path, &steps);
+    EndWorkProgress(&indicator);
     running = false;
     if (result == SQLITE_OK) {
         backedUpConnection = db;
@@ -111,11 +96,12 @@ bool BackUpStore(HWND owner, sqlite3 *db, BackupOccasion occasion, std::wstring 
 
 bool RestoreStore(HWND owner, sqlite3 *db, const std::wstring &backupPath)
 {
-    CopyIndicator checking = StartIndicator(owner, IDS_RESTORING, false);
+    WorkProgress checking = StartIndicator(owner, IDS_RESTORING, false);
+    ProgressSteps checkSteps = WorkProgressSteps(&checking);
     running = true;
-    bool sound = BackupIsSound(backupPath, &checking.steps);
+    bool sound = BackupIsSound(backupPath, &checkSteps);
     running = false;
-    EndIndicator(&checking);
+    EndWorkProgress(&checking);
     if (!sound) {
         ShowErrorMessage(owner, IDS_BACKUP_UNREADABLE, backupPath.c_str());
         return false;
@@ -124,9 +110,10 @@ bool RestoreStore(HWND owner, sqlite3 *db, const std::wstring &backupPath)
     if (!BackUpStore(owner, db, kBackupBeforeRestore))
         return false;
     running = true;
-    CopyIndicator indicator = StartIndicator(owner, IDS_RESTORING, true);
-    int result = RestoreBackup(db, backupPath, &indicator.steps);
-    EndIndicator(&indicator);
+    WorkProgress indicator = StartIndicator(owner, IDS_RESTORING, true);
+    ProgressSteps steps = WorkProgressSteps(&indicator);
+    int result = RestoreBackup(db, backupPath, &steps);
+    EndWorkProgress(&indicator);
     running = false;
     if (result == SQLITE_OK)
         ForgetRowsOfConnection(db);

@@ -75,17 +75,17 @@ long long ReadNumber(sqlite3 *db, const char *sql)
 // Lets the caller's steps run while a check works through a large file.
 int OnCheckProgress(void *context)
 {
-    CopySteps *steps = static_cast<CopySteps *>(context);
-    steps->step(steps, 0, 0);
+    ReportProgress(static_cast<const ProgressSteps *>(context), 0, 0);
     return 0;
 }
 
 // Whether the open database passes PRAGMA quick_check.
-bool PassesQuickCheck(sqlite3 *db, CopySteps *steps)
+bool PassesQuickCheck(sqlite3 *db, const ProgressSteps *steps)
 {
     if (steps) {
-        steps->step(steps, 0, 0);
-        sqlite3_progress_handler(db, 10000, OnCheckProgress, steps);
+        ReportProgress(steps, 0, 0);
+        // SQLite hands the context back as it was given: it is only read.
+        sqlite3_progress_handler(db, 10000, OnCheckProgress, const_cast<ProgressSteps *>(steps));
     }
     sqlite3_stmt *statement = nullptr;
     bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) == SQLITE_OK &&
@@ -96,17 +96,9 @@ bool PassesQuickCheck(sqlite3 *db, CopySteps *steps)
     return ok;
 }
 
-// Whether the open database holds a phrase store's tables, PHRASE readable.
-bool HoldsPhraseStore(sqlite3 *db)
-{
-    return ReadNumber(db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND "
-                          "upper(name) IN ('CATEGORY','LANGUAGE','PHRASE')") == 3 &&
-           ReadNumber(db, "SELECT COUNT(*) FROM PHRASE") >= 0;
-}
-
 // Copies the whole of from's main database into to's, a step at a time. SQLITE_OK or the code
 // that stopped it; to keeps its old content then.
-int CopyDatabase(sqlite3 *to, sqlite3 *from, CopySteps *steps)
+int CopyDatabase(sqlite3 *to, sqlite3 *from, const ProgressSteps *steps)
 {
     sqlite3_backup *copy = sqlite3_backup_init(to, "main", from, "main");
     if (!copy)
@@ -129,7 +121,7 @@ int CopyDatabase(sqlite3 *to, sqlite3 *from, CopySteps *steps)
             break;
         if (steps && (result == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED)) {
             int total = sqlite3_backup_pagecount(copy);
-            steps->step(steps, total - sqlite3_backup_remaining(copy), total);
+            ReportProgress(steps, total - sqlite3_backup_remaining(copy), total);
         }
         if (result == SQLITE_BUSY || result == SQLITE_LOCKED)
             sqlite3_sleep(50);
@@ -241,7 +233,8 @@ BackupTime BackupTimeNow()
     return BackupTimeOf(now);
 }
 
-int TakeBackup(sqlite3 *db, const std::wstring &storePath, const BackupTime &time, std::wstring *made, CopySteps *steps)
+int TakeBackup(sqlite3 *db, const std::wstring &storePath, const BackupTime &time, std::wstring *made,
+               const ProgressSteps *steps)
 {
     made->clear();
     // Inside a transaction the connection would copy what is not yet committed.
@@ -289,26 +282,29 @@ int TakeBackup(sqlite3 *db, const std::wstring &storePath, const BackupTime &tim
 
 bool ReadBackupPairs(const std::wstring &path, long long *pairs)
 {
+    // A copy locked by another program, or with PHRASE damaged, is no copy to count on.
     sqlite3 *db = OpenReadOnly(path);
-    bool read = db && HoldsPhraseStore(db);
-    if (read)
-        *pairs = ReadNumber(db, "SELECT COUNT(*) FROM PHRASE");
+    bool store = db && CheckPhraseStore(db) == StoreCheck::PhraseStore;
+    long long counted = store ? ReadNumber(db, "SELECT COUNT(*) FROM PHRASE") : -1;
     sqlite3_close(db);
-    return read;
+    if (counted < 0)
+        return false;
+    *pairs = counted;
+    return true;
 }
 
-bool BackupIsSound(const std::wstring &path, CopySteps *steps)
+bool BackupIsSound(const std::wstring &path, const ProgressSteps *steps)
 {
     sqlite3 *db = OpenReadOnly(path);
-    bool sound = db && HoldsPhraseStore(db) && PassesQuickCheck(db, steps);
+    bool sound = db && CheckPhraseStore(db) == StoreCheck::PhraseStore && PassesQuickCheck(db, steps);
     sqlite3_close(db);
     return sound;
 }
 
-int RestoreBackup(sqlite3 *db, const std::wstring &backupPath, CopySteps *steps)
+int RestoreBackup(sqlite3 *db, const std::wstring &backupPath, const ProgressSteps *steps)
 {
     sqlite3 *backup = OpenReadOnly(backupPath);
-    if (!backup || !HoldsPhraseStore(backup) || !PassesQuickCheck(backup, steps)) {
+    if (!backup || CheckPhraseStore(backup) != StoreCheck::PhraseStore || !PassesQuickCheck(backup, steps)) {
         sqlite3_close(backup);
         return SQLITE_NOTADB;
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/progress_steps.h"
+
 struct sqlite3;
 
 struct BackupTime {
@@ -29,14 +31,11 @@ bool ReadBackupFileName(const std::wstring &storePath, const std::wstring &fileN
 // The store's backups in its folder, newest first.
 std::vector<BackupFile> ListBackups(const std::wstring &storePath);
 
-// Called between the steps of a long copy or check, on the thread that runs it, with the part
-// done so far out of total (both 0 while it is being checked).
-struct CopySteps {
-    void (*step)(CopySteps *self, int done, int total);
-};
-
 // The local time now, to the second.
 BackupTime BackupTimeNow();
+
+// The copies and checks below tell steps, when given, between their steps the part done so far out
+// of total (both 0 while a copy is being checked); they run to their end whatever it returns.
 
 // Takes a backup of the open store db (whose file is storePath) as at time: a consistent copy
 // written under a temporary name while the store stays open and unchanged, checked with
@@ -45,21 +44,21 @@ BackupTime BackupTimeNow();
 // otherwise SQLite's code (or SQLITE_CANTOPEN when the folder cannot be written, SQLITE_CORRUPT
 // when the check failed), and no file with a backup's name is left.
 int TakeBackup(sqlite3 *db, const std::wstring &storePath, const BackupTime &time, std::wstring *made,
-               CopySteps *steps = nullptr);
+               const ProgressSteps *steps = nullptr);
 
 // Reads the number of pairs the backup (or any phrase store) at path holds; false when it cannot
 // be read as a phrase store.
 bool ReadBackupPairs(const std::wstring &path, long long *pairs);
 
 // Whether the file at path opens as a phrase store and passes PRAGMA quick_check.
-bool BackupIsSound(const std::wstring &path, CopySteps *steps = nullptr);
+bool BackupIsSound(const std::wstring &path, const ProgressSteps *steps = nullptr);
 
 // Replaces the whole content of the open store db with the backup's, in one transaction: another
 // connection sees the old content or the new, and a copy cut short leaves the old. A backup that
 // cannot be read, is no phrase store or fails PRAGMA quick_check is refused before anything
 // changes, with SQLITE_NOTADB. Otherwise SQLITE_OK, or SQLite's code when the store did not take
 // it (and is as it was).
-int RestoreBackup(sqlite3 *db, const std::wstring &backupPath, CopySteps *steps = nullptr);
+int RestoreBackup(sqlite3 *db, const std::wstring &backupPath, const ProgressSteps *steps = nullptr);
 
 // Whether the store's file may have been written since the store's newest backup was taken (a
 // write in the same second counts), or it has no backup, or the newest cannot be read as a phrase

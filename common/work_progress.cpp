@@ -33,6 +33,12 @@ void ShowBar(WorkProgress *progress)
     UpdateWindow(progress->bar);
 }
 
+bool OnWorkStep(void *context, long long done, long long total)
+{
+    StepWorkProgress(static_cast<WorkProgress *>(context), done, total);
+    return true;
+}
+
 }  // namespace
 
 WorkProgress BeginWorkProgress(HWND owner, UINT caption, bool letAllPaint)
@@ -72,4 +78,9 @@ void EndWorkProgress(WorkProgress *progress)
     RemoveWindowSubclass(progress->bar, KeepInPlace, 1);
     DestroyWindow(progress->bar);
     progress->bar = nullptr;
+}
+
+ProgressSteps WorkProgressSteps(WorkProgress *progress)
+{
+    return {OnWorkStep, progress};
 }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "common/progress_steps.h"
+
 struct WorkProgress {
     HWND owner;
     DWORD started;
@@ -21,3 +23,7 @@ WorkProgress BeginWorkProgress(HWND owner, UINT caption, bool letAllPaint);
 void StepWorkProgress(WorkProgress *progress, long long done, long long total);
 
 void EndWorkProgress(WorkProgress *progress);
+
+// Steps that step progress, for work that reports through ProgressSteps; they never ask it to
+// stop. progress must stay where it is while they are used.
+ProgressSteps WorkProgressSteps(WorkProgress *progress);

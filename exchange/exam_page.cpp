@@ -5,10 +5,10 @@
 #include <shlwapi.h>
 
 #include "common/dialogs.h"
+#include "common/file_names.h"
 #include "exchange/export_query.h"
 #include "exchange/output_file.h"
 #include "resources/resource_ids.h"
-#include "speech/file_names.h"
 #include "sqlite3.h"
 #include "store/statement.h"
 #include "store/text.h"

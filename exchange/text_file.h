@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/progress_steps.h"
 #include "exchange/delimited_text.h"
 
 struct sqlite3;
@@ -30,21 +31,17 @@ struct TextImportCounts {
     int firstUnusableLine = 0;
 };
 
-// Called now and then while the file is read: bytes read out of the file's size.
-struct TextImportSteps {
-    void (*step)(TextImportSteps *self, long long done, long long total);
-};
-
 // What ImportTextRecords returns when nothing was stored (otherwise the pairs added).
 constexpr int kTextUnreadable = -1;   // the file could not be read to its end: failure says why
 constexpr int kTextNotStored = -2;    // the store failed: cause is SQLite's code
 
 // Stores the pairs of the records after the directives, in one transaction, which the whole file
 // must be read for: a file that stops half-way (an unterminated quote, a record too long, a read
-// failing) or a store that fails leaves the store as it was.
+// failing) or a store that fails leaves the store as it was. steps, when given, is told now and
+// then the bytes read out of the file's size; the import runs to its end whatever it returns.
 int ImportTextRecords(sqlite3 *db, TextReader *reader, const TextDirectives &directives,
                       const TextImportSettings &settings, TextImportCounts *counts, TextFailure *failure,
-                      int *failureLine, int *cause, TextImportSteps *steps = nullptr);
+                      int *failureLine, int *cause, const ProgressSteps *steps = nullptr);
 
 // What the main window hands the import: its selected category (0: none) and languages.
 struct TextImportContext {

@@ -96,21 +96,11 @@ void ShowTextFailure(HWND owner, TextFailure failure, int line, const std::wstri
     MessageBoxW(owner, message.c_str(), title, MB_ICONERROR);
 }
 
-struct ImportProgress {
-    TextImportSteps steps;
-    WorkProgress progress;
-};
-
-void OnImportStep(TextImportSteps *steps, long long done, long long total)
-{
-    StepWorkProgress(&reinterpret_cast<ImportProgress *>(steps)->progress, done, total);
-}
-
 }  // namespace
 
 int ImportTextRecords(sqlite3 *db, TextReader *reader, const TextDirectives &directives,
                       const TextImportSettings &settings, TextImportCounts *counts, TextFailure *failure,
-                      int *failureLine, int *cause, TextImportSteps *steps)
+                      int *failureLine, int *cause, const ProgressSteps *steps)
 {
     *counts = TextImportCounts();
     *failure = TextFailure::None;
@@ -139,8 +129,8 @@ int ImportTextRecords(sqlite3 *db, TextReader *reader, const TextDirectives &dir
         first = false;
         stored = StoreRecord(record, settings, &known, &pairs, &inserter, counts) &&
                  sqlite3_get_autocommit(db) == 0;
-        if (steps && ++read % 1024 == 0)
-            steps->step(steps, reader->BytesRead(), reader->Size());
+        if (++read % 1024 == 0)
+            ReportProgress(steps, reader->BytesRead(), reader->Size());
     }
     if (!stored)
         *cause = sqlite3_errcode(db);
@@ -184,12 +174,13 @@ bool ImportTextFile(HWND owner, sqlite3 *db, const TextImportContext &context)
     }
     if (context.beforeChange)
         context.beforeChange(owner, db);
-    ImportProgress progress = {{OnImportStep}, BeginWorkProgress(owner, IDS_IMPORTING, false)};
+    WorkProgress progress = BeginWorkProgress(owner, IDS_IMPORTING, false);
+    ProgressSteps steps = WorkProgressSteps(&progress);
     TextImportCounts counts;
     int line = 0, cause = SQLITE_OK;
     int added = ImportTextRecords(db, &reader, state.directives, state.settings, &counts, &failure, &line, &cause,
-                                  &progress.steps);
-    EndWorkProgress(&progress.progress);
+                                  &steps);
+    EndWorkProgress(&progress);
     if (added == kTextUnreadable)
         ShowTextFailure(owner, failure, line, path);
     else if (added == kTextNotStored)

@@ -107,7 +107,8 @@ int ReadOther(const std::wstring &path, OtherStore *other)
         return kMergeNotAStore;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
-    int result = IsPhraseStore(db) ? sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) : kMergeNotAStore;
+    int result = CheckPhraseStore(db) != StoreCheck::NotAStore ? sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr)
+                                                               : kMergeNotAStore;
     if (result == SQLITE_OK)
         result = ForEachRow(db, L"SELECT ID,DESCRIPTION FROM CATEGORY", [other](sqlite3_stmt *row) {
             other->categories.emplace(sqlite3_column_int64(row, 0), TextOf(row, 1));
@@ -156,16 +157,16 @@ long long CountOf(sqlite3 *db, const wchar_t *table)
     return QueryFirstText(db, sql.c_str(), count, 32) ? _wtoi64(count) : 0;
 }
 
-void Step(MergeSteps *steps, long long done, long long total)
+void Step(const ProgressSteps *steps, long long done, long long total)
 {
-    if (steps && done % 4096 == 0)
-        steps->step(steps, done, total);
+    if (done % 4096 == 0)
+        ReportProgress(steps, done, total);
 }
 
 // Adds the other store's pairs the open one does not hold; mapped gets each other pair's ID in the
 // open store. False when the store failed.
 bool MergePairs(sqlite3 *db, const OtherStore &other, std::unordered_map<long long, long long> *mapped,
-                MergeCounts *counts, MergeSteps *steps, long long total)
+                MergeCounts *counts, const ProgressSteps *steps, long long total)
 {
     KnownIds known;
     KnownPairs pairs;
@@ -261,7 +262,7 @@ bool WriteReplayed(sqlite3_stmt *updateLog, sqlite3_stmt *writeReview, long long
 // Adds the other store's ratings of pairs the open store holds that it has not logged, then
 // replays the log of every pair that got one. SQLITE_OK, kForeignReviewTables or SQLite's code.
 int MergeRatings(sqlite3 *db, const OtherStore &other, const std::unordered_map<long long, long long> &mapped,
-                 MergeCounts *counts, MergeSteps *steps, long long total)
+                 MergeCounts *counts, const ProgressSteps *steps, long long total)
 {
     if (other.ratings.empty())
         return SQLITE_OK;
@@ -335,7 +336,7 @@ int MergeRatings(sqlite3 *db, const OtherStore &other, const std::unordered_map<
 
 }  // namespace
 
-int MergeStore(sqlite3 *db, const std::wstring &otherPath, MergeCounts *counts, MergeSteps *steps,
+int MergeStore(sqlite3 *db, const std::wstring &otherPath, MergeCounts *counts, const ProgressSteps *steps,
                void (*beforeChange)(void *context), void *context)
 {
     *counts = MergeCounts();

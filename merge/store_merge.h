@@ -7,18 +7,14 @@
 
 #include <string>
 
+#include "common/progress_steps.h"
+
 struct sqlite3;
 
 struct MergeCounts {
     int pairs = 0, categories = 0, languages = 0, ratings = 0;   // added
     int pairsThere = 0, ratingsThere = 0;                         // the open store held them already
     int pairsLeft = 0;   // the other store's pairs of a category or language it has no row of
-};
-
-// Called now and then while the merge runs: done out of total (of the other store's pairs and
-// ratings).
-struct MergeSteps {
-    void (*step)(MergeSteps *self, long long done, long long total);
 };
 
 // MergeStore's results besides SQLite's codes (SQLITE_OK: merged).
@@ -29,6 +25,7 @@ constexpr int kMergeNotAStore = -11;   // the other file cannot be read as a phr
 // Merges the store at otherPath into db in one transaction: on any failure the open store is as
 // it was. The other store is opened read-only and read in one read transaction, then closed;
 // beforeChange, when given, runs after that and before anything is written (the program backs
-// the open store up there).
-int MergeStore(sqlite3 *db, const std::wstring &otherPath, MergeCounts *counts, MergeSteps *steps = nullptr,
+// the open store up there). steps, when given, is told now and then done out of total of the
+// other store's pairs and ratings; the merge runs to its end whatever it returns.
+int MergeStore(sqlite3 *db, const std::wstring &otherPath, MergeCounts *counts, const ProgressSteps *steps = nullptr,
                void (*beforeChange)(void *context) = nullptr, void *context = nullptr);

@@ -2,27 +2,16 @@
 // pair's first later review, then every weight by gradient descent (Adam, exact derivatives by
 // forward-mode dual numbers) on the mean log loss of the recall predicted at each rating that
 // follows an earlier day's, each weight kept within the published optimiser's bounds.
-// Deterministic: the same log gives the same weights. Not yet used by the program.
+// Deterministic: the same log gives the same weights.
 #pragma once
 
-#include <array>
 #include <vector>
 
-constexpr int kWeightCount = 21;
-typedef std::array<double, kWeightCount> FsrsWeights;
-
-// FSRS-6's published defaults.
-FsrsWeights DefaultFsrsWeights();
+#include "common/progress_steps.h"
+#include "review/fsrs.h"
 
 // The bounds each weight is kept within.
 void FsrsWeightBounds(FsrsWeights *lower, FsrsWeights *upper);
-
-// FSRS-6 with the given weights, as the review computes it with its own: the state after a first
-// rating, after a later one elapsedDays whole learning days on (0: the same day), and the recall
-// expected days after a review that left stability.
-void FsrsFirstState(const FsrsWeights &weights, int rating, double *stability, double *difficulty);
-void FsrsNextState(const FsrsWeights &weights, int elapsedDays, int rating, double *stability, double *difficulty);
-double FsrsRecall(const FsrsWeights &weights, double days, double stability);
 
 // One rating of a pair: whole learning days since the pair's previous rating (0 for the first, or
 // the same day) and the rating (kRatingAgain or kRatingGood).
@@ -44,12 +33,8 @@ struct FitQuality {
 };
 FitQuality MeasureFit(const std::vector<FitHistory> &histories, const FsrsWeights &weights);
 
-// Fits the weights, starting from start. steps, when given, is told epoch of epochs and may
-// return false to stop (the weights so far are returned); going, when given, is asked before
-// every batch of ratings, so that a stop on a long log need not wait for the epoch's end.
-struct FitSteps {
-    bool (*step)(FitSteps *self, int epoch, int epochs);
-    bool (*going)(FitSteps *self) = nullptr;
-};
+// Fits the weights, starting from start. steps, when given, is told the epoch under way out of
+// the epochs before every batch of ratings, and may return false to stop (the weights so far are
+// returned): a stop on a long log need not wait for the epoch's end.
 FsrsWeights FitFsrsWeights(const std::vector<FitHistory> &histories, const FsrsWeights &start,
-                           FitSteps *steps = nullptr);
+                           const ProgressSteps *steps = nullptr);

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "review/fsrs.h"
-#include "review/fsrs_fit.h"
 #include "review/review_params.h"
 #include "review/review_tables.h"
 #include "sqlite3.h"
@@ -198,9 +197,6 @@ struct StoredReview {
     int reps, lapses;
 };
 
-// No memory is weaker than this many days: it keeps every later step finite.
-constexpr double kLeastStability = 0.001;
-
 bool IsNumber(sqlite3_stmt *statement, int column)
 {
     int type = sqlite3_column_type(statement, column);
@@ -226,13 +222,11 @@ std::optional<int> RateStored(StoredReview *stored, bool reviewed, int rating, U
                               const FsrsWeights &weights)
 {
     std::optional<int> elapsedDays;
-    MemoryState first;
-    FsrsFirstState(weights, rating, &first.stability, &first.difficulty);
+    MemoryState first = FirstMemoryState(weights, rating);
     MemoryState state = first;
     if (reviewed) {
         elapsedDays = LearningDaysBetween(stored->last, time);
-        state = stored->state;
-        FsrsNextState(weights, *elapsedDays, rating, &state.stability, &state.difficulty);
+        state = NextMemoryState(weights, stored->state, *elapsedDays, rating);
         stored->lapses += rating == kRatingAgain ? 1 : 0;
     }
     if (!std::isfinite(state.stability) || !std::isfinite(state.difficulty))
@@ -244,28 +238,37 @@ std::optional<int> RateStored(StoredReview *stored, bool reviewed, int rating, U
     return elapsedDays;
 }
 
-// Rebuilds a pair's state from its ratings in REVIEWLOG, oldest first, as the review made it;
-// ratings that are not the review's two, or have no time, are passed over. reviewed is false when
-// none is left: the pair is then new. False when the log could not be read.
+// When a pair rated at time, the rating leaving stability, is asked again: at the start of a
+// learning day, today's again after Again, so that it is asked once more, otherwise the interval's
+// days on.
+UnixTime DueTime(UnixTime time, int rating, double stability)
+{
+    return LearningDayStart(LearningDay(time) + (rating == kRatingAgain ? 0 : NextIntervalDays(stability)));
+}
+
+// Rebuilds a pair's state from its ratings in REVIEWLOG as ReplayRatings replays them; ratings
+// without a time or a rating of numbers are passed over. reviewed is false when no rating counts:
+// the pair is then new. False when the log could not be read.
 bool ReplayLog(sqlite3 *db, long long phraseId, StoredReview *stored, bool *reviewed, const FsrsWeights &weights)
 {
-    *stored = {};
-    *reviewed = false;
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, L"SELECT TIME,RATING FROM REVIEWLOG WHERE PHRASEID=? ORDER BY TIME,RATING,ID", -1,
-                             &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare16_v2(db,
+                             L"SELECT ID,TIME,RATING FROM REVIEWLOG WHERE PHRASEID=? AND typeof(TIME)='integer' AND "
+                             L"typeof(RATING)='integer'",
+                             -1, &statement, nullptr) != SQLITE_OK)
         return false;
+    std::vector<LoggedRating> ratings;
     int step = sqlite3_bind_int64(statement, 1, phraseId) == SQLITE_OK ? SQLITE_ROW : SQLITE_ERROR;
-    while (step == SQLITE_ROW && (step = sqlite3_step(statement)) == SQLITE_ROW) {
-        int rating = sqlite3_column_int(statement, 1);
-        if (sqlite3_column_type(statement, 0) != SQLITE_INTEGER || sqlite3_column_type(statement, 1) != SQLITE_INTEGER ||
-            (rating != kRatingAgain && rating != kRatingGood))
-            continue;
-        RateStored(stored, *reviewed, rating, sqlite3_column_int64(statement, 0), weights);
-        *reviewed = true;
-    }
+    while (step == SQLITE_ROW && (step = sqlite3_step(statement)) == SQLITE_ROW)
+        ratings.push_back({sqlite3_column_int64(statement, 0), sqlite3_column_int64(statement, 1),
+                           sqlite3_column_int(statement, 2)});
     sqlite3_finalize(statement);
-    return step == SQLITE_DONE;
+    if (step != SQLITE_DONE)
+        return false;
+    ReplayedReview replayed = ReplayRatings(&ratings, nullptr, weights);
+    *reviewed = replayed.reviewed;
+    *stored = {{replayed.stability, replayed.difficulty}, replayed.last, replayed.reps, replayed.lapses};
+    return true;
 }
 
 // Reads the pair's REVIEW row; reviewed is false when it has none yet. A row that cannot be gone
@@ -336,9 +339,7 @@ bool WriteRating(sqlite3 *db, long long phraseId, int rating, UnixTime now)
         return false;
     std::optional<int> elapsedDays = RateStored(&stored, reviewed, rating, now, weights);
     const MemoryState &state = stored.state;
-    // Due at the start of a learning day: today's again after Again, so it is asked once more.
-    long long dueDay = LearningDay(now) + (rating == kRatingAgain ? 0 : NextIntervalDays(state.stability));
-    UnixTime due = LearningDayStart(dueDay);
+    UnixTime due = DueTime(now, rating, state.stability);
 
     TimeText dueText(due), nowText(now);
     wchar_t sql[kSqlUnits];
@@ -416,26 +417,26 @@ ReplayedReview ReplayRatings(std::vector<LoggedRating> *ratings, std::vector<Rep
     std::sort(ratings->begin(), ratings->end(), [](const LoggedRating &a, const LoggedRating &b) {
         return a.time != b.time ? a.time < b.time : a.rating != b.rating ? a.rating < b.rating : a.id < b.id;
     });
-    steps->clear();
+    if (steps)
+        steps->clear();
     StoredReview stored = {};
     bool reviewed = false;
     int lastRating = 0;
     for (const LoggedRating &logged : *ratings) {
-        if (logged.rating != kRatingAgain && logged.rating != kRatingGood) {
-            steps->push_back({false, std::nullopt, 0.0, 0.0});
-            continue;
+        bool counted = logged.rating == kRatingAgain || logged.rating == kRatingGood;
+        std::optional<int> elapsed;
+        if (counted) {
+            elapsed = RateStored(&stored, reviewed, logged.rating, logged.time, weights);
+            reviewed = true;
+            lastRating = logged.rating;
         }
-        std::optional<int> elapsed = RateStored(&stored, reviewed, logged.rating, logged.time, weights);
-        reviewed = true;
-        lastRating = logged.rating;
-        steps->push_back({true, elapsed, stored.state.stability, stored.state.difficulty});
+        if (steps)
+            steps->push_back(counted ? ReplayedRating{true, elapsed, stored.state.stability, stored.state.difficulty}
+                                     : ReplayedRating{false, std::nullopt, 0.0, 0.0});
     }
     ReplayedReview review = {reviewed, stored.state.stability, stored.state.difficulty, 0, stored.last, stored.reps,
                              stored.lapses};
-    if (reviewed) {
-        long long dueDay =
-            LearningDay(stored.last) + (lastRating == kRatingAgain ? 0 : NextIntervalDays(stored.state.stability));
-        review.due = LearningDayStart(dueDay);
-    }
+    if (reviewed)
+        review.due = DueTime(stored.last, lastRating, stored.state.stability);
     return review;
 }

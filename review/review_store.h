@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "review/fsrs_fit.h"
+#include "review/fsrs.h"
 #include "review/learning_day.h"
 #include "review/review_tables.h"
 
@@ -81,6 +81,8 @@ struct ReplayedReview {
 
 // Replays a pair's ratings with weights as RecordRating made them one after another, in the order of their
 // time, then rating, then ID (ratings is sorted so, in place): the same ratings give the same
-// state whichever store they were logged in first. steps gets one entry per rating, in that order.
+// state whichever store they were logged in first. The review rebuilds a damaged REVIEW row with
+// it, and the merge the state of a merged log. steps, when given, gets one entry per rating, in
+// that order.
 ReplayedReview ReplayRatings(std::vector<LoggedRating> *ratings, std::vector<ReplayedRating> *steps,
                              const FsrsWeights &weights);

@@ -7,31 +7,36 @@
 
 namespace {
 
+// What the fit tells the window: each epoch once, when its first batch begins.
 struct FitProgress {
-    FitSteps steps;
     FitJob *job;
+    long long epochTold;
 };
 
 // Whether the fit has not been asked to stop.
-bool StillGoing(FitSteps *steps)
+bool StillGoing(FitJob *job)
 {
-    return InterlockedCompareExchange(&reinterpret_cast<FitProgress *>(steps)->job->stop, 0, 0) == 0;
+    return InterlockedCompareExchange(&job->stop, 0, 0) == 0;
 }
 
-bool OnEpoch(FitSteps *steps, int epoch, int epochs)
+bool OnFitStep(void *context, long long epoch, long long epochs)
 {
-    FitJob *job = reinterpret_cast<FitProgress *>(steps)->job;
-    PostMessageW(job->window, WM_FIT_EPOCH, static_cast<WPARAM>(epoch), epochs);
-    return StillGoing(steps);
+    FitProgress *progress = static_cast<FitProgress *>(context);
+    if (epoch != progress->epochTold) {
+        PostMessageW(progress->job->window, WM_FIT_EPOCH, static_cast<WPARAM>(epoch), static_cast<LPARAM>(epochs));
+        progress->epochTold = epoch;
+    }
+    return StillGoing(progress->job);
 }
 
 DWORD WINAPI RunFit(void *parameter)
 {
     FitJob *job = static_cast<FitJob *>(parameter);
-    FitProgress progress = {{OnEpoch, StillGoing}, job};
+    FitProgress progress = {job, -1};
+    ProgressSteps steps = {OnFitStep, &progress};
     job->before = MeasureFit(job->histories, job->start);
-    job->result = FitFsrsWeights(job->histories, job->start, &progress.steps);
-    job->stopped = !StillGoing(&progress.steps);
+    job->result = FitFsrsWeights(job->histories, job->start, &steps);
+    job->stopped = !StillGoing(job);
     // A stopped fit keeps nothing: its quality is never shown.
     job->after = job->stopped ? job->before : MeasureFit(job->histories, job->result);
     PostMessageW(job->window, WM_FIT_DONE, 0, 0);

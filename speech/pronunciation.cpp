@@ -4,16 +4,20 @@
 #include <shlwapi.h>
 
 #include "common/dialogs.h"
-#include "speech/file_names.h"
+#include "common/file_names.h"
 #include "speech/playback.h"
 #include "speech/speaker.h"
 #include "speech/speech_settings.h"
-#include "store/text.h"
 #include "translate/http_client.h"
 
 namespace {
 
 constexpr size_t kNameCharacters = 95;
+
+// The folder, inside a language's cache folder, that holds the pronunciations of device names.
+// Every other text's file is named "<escaped text>.mp3", and a folder of another name is no
+// text's: the files in it belong to device names alone, whatever a text holds.
+const wchar_t kDeviceNameFolder[] = L"devices";
 
 wchar_t g_cacheParent[MAX_PATH] = {};
 

@@ -15,7 +15,8 @@ typedef long long RecordId;
 // fails when anything exists at the path and leaves it untouched. Returns null when nothing could
 // be opened, or a new store could not be written whole (no file is left then); otherwise the
 // caller owns the connection and closes it with sqlite3_close.
-// An existing file must be a phrase store (IsPhraseStore); any other file is refused with null.
+// An existing file must not be StoreCheck::NotAStore (CheckPhraseStore); such a file is refused
+// with null.
 sqlite3 *OpenPhraseStore(const wchar_t *path, bool createNew);
 
 // How long a statement waits for another connection (a second copy of the program, a spreadsheet
@@ -26,9 +27,17 @@ constexpr int kBusyTimeoutMilliseconds = 10000;
 // cannot be opened.
 sqlite3 *OpenStoreConnection(const wchar_t *path);
 
-// Whether the open database is a phrase store: SQLite can read it and it holds the tables
-// CATEGORY, LANGUAGE and PHRASE (other tables of its own do not matter).
-bool IsPhraseStore(sqlite3 *db);
+// What the open database is, as far as a phrase store goes: one with the tables CATEGORY, LANGUAGE
+// and PHRASE (other tables of its own do not matter), checked without reading it whole.
+enum class StoreCheck {
+    PhraseStore,   // the three tables, and PHRASE's rows can be read
+    NotAStore,     // SQLite cannot read it as a database, or one of the three tables is missing
+    Locked,        // another program holds it locked: what it holds cannot be told now
+    Unreadable,    // the three tables are there, but PHRASE's rows cannot be read (damaged)
+};
+// Opening a store refuses NotAStore only: a store locked now, or damaged in part, is still the
+// user's. A copy to restore from must be a PhraseStore.
+StoreCheck CheckPhraseStore(sqlite3 *db);
 
 // Get-or-create by exact, case-sensitive DESCRIPTION (category) or CODE (language). Return the
 // found or new id, or 0 when nothing could be stored. An existing language keeps its description.

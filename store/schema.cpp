@@ -18,7 +18,7 @@ sqlite3 *OpenPhraseStore(const wchar_t *path, bool createNew)
     if (!db)
         return nullptr;
     if (existed) {
-        if (IsPhraseStore(db))
+        if (CheckPhraseStore(db) != StoreCheck::NotAStore)
             return db;
         sqlite3_close(db);
         return nullptr;
@@ -55,20 +55,28 @@ sqlite3 *OpenStoreConnection(const wchar_t *path)
     return db;
 }
 
-bool IsPhraseStore(sqlite3 *db)
+StoreCheck CheckPhraseStore(sqlite3 *db)
 {
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, L"SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND "
-                                 L"upper(name) IN ('CATEGORY','LANGUAGE','PHRASE')",
-                             -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        // A store another program holds locked cannot be read now; it is not refused for that.
-        int error = sqlite3_errcode(db);
-        return error == SQLITE_BUSY || error == SQLITE_LOCKED;
-    }
-    int step = sqlite3_step(statement);
-    bool store = step == SQLITE_ROW ? sqlite3_column_int(statement, 0) == 3
-                                    : step == SQLITE_BUSY || step == SQLITE_LOCKED;
+    int step = sqlite3_prepare16_v2(db, L"SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND "
+                                        L"upper(name) IN ('CATEGORY','LANGUAGE','PHRASE')",
+                                    -1, &statement, nullptr);
+    if (step == SQLITE_OK)
+        step = sqlite3_step(statement);
+    else
+        step = sqlite3_errcode(db);
+    bool tables = step == SQLITE_ROW && sqlite3_column_int(statement, 0) == 3;
     sqlite3_finalize(statement);
-    return store;
+    if (step == SQLITE_BUSY || step == SQLITE_LOCKED)
+        return StoreCheck::Locked;
+    if (!tables)
+        return StoreCheck::NotAStore;
+    // Its first row is enough to tell a table SQLite can read.
+    statement = nullptr;
+    step = sqlite3_prepare16_v2(db, L"SELECT 1 FROM PHRASE LIMIT 1", -1, &statement, nullptr);
+    step = step == SQLITE_OK ? sqlite3_step(statement) : sqlite3_errcode(db);
+    sqlite3_finalize(statement);
+    if (step == SQLITE_BUSY || step == SQLITE_LOCKED)
+        return StoreCheck::Locked;
+    return step == SQLITE_ROW || step == SQLITE_DONE ? StoreCheck::PhraseStore : StoreCheck::Unreadable;
 }

@@ -1,4 +1,4 @@
-// Bounded copies, quote doubling and the forbidden file-name character table.
+// Bounded copies and quote doubling.
 #include "store/text.h"
 
 void CopyBounded(wchar_t *destination, const wchar_t *source, size_t size)
@@ -25,23 +25,4 @@ void DoubleQuotes(const wchar_t *source, wchar_t *destination)
             *destination++ = L'\'';
     }
     *destination = 0;
-}
-
-static const wchar_t kForbiddenFileNameChars[9] = {
-    L'"', L'*', L'/', L':', L'<', L'>', L'?', L'\\', L'|',
-};
-
-bool IsForbiddenFileNameChar(wchar_t unit, int first, int last)
-{
-    while (first <= last) {
-        int middle = (first + last) / 2;
-        unsigned short entry = kForbiddenFileNameChars[middle];
-        if (entry < static_cast<unsigned short>(unit))
-            first = middle + 1;
-        else if (entry > static_cast<unsigned short>(unit))
-            last = middle - 1;
-        else
-            return true;
-    }
-    return false;
 }

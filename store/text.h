@@ -1,5 +1,5 @@
-// Text helpers shared by the store and the rest of the program: bounded copies, SQL quote
-// doubling and the test for characters that file names may not contain.
+// Text helpers shared by the store and the rest of the program: bounded copies and SQL quote
+// doubling.
 #pragma once
 
 #include <stddef.h>
@@ -14,7 +14,3 @@ void DoubleQuotes(const wchar_t *source, wchar_t *destination);
 
 // Number of units DoubleQuotes writes for source, terminator not counted.
 size_t DoubledLength(const wchar_t *source);
-
-// Whether unit equals one of the entries first..last (both included, 0..8) of the sorted table of
-// the nine characters file names may not contain: " * / : < > ? \ |
-bool IsForbiddenFileNameChar(wchar_t unit, int first, int last);

@@ -204,6 +204,41 @@ TEST_F(Backups, ARestoreReplacesTheContentAndADamagedBackupIsRefused)
     EXPECT_EQ(ReadFileBytes(made), bytes);
 }
 
+// A backup counts only when its pairs can be read now: not while another program holds it locked,
+// nor with PHRASE's pages damaged, though both would open as the user's store.
+TEST_F(Backups, ABackupCountsOnlyWhenItsPairsCanBeRead)
+{
+    std::wstring made;
+    ASSERT_EQ(TakeBackup(db, store, {2026, 12, 11, 10, 0, 0}, &made), SQLITE_OK);
+    long long pairs = 0;
+    ASSERT_TRUE(ReadBackupPairs(made, &pairs));
+    EXPECT_EQ(pairs, 100);
+
+    sqlite3 *locker = nullptr;
+    ASSERT_EQ(sqlite3_open16(made.c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    pairs = -5;
+    EXPECT_FALSE(ReadBackupPairs(made, &pairs));
+    EXPECT_EQ(pairs, -5) << "untouched";
+    EXPECT_FALSE(BackupIsSound(made));
+    sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+
+    Rows page = QueryRows(db, L"SELECT (SELECT rootpage FROM sqlite_master WHERE name='PHRASE'), "
+                              L"(SELECT page_size FROM pragma_page_size)");
+    ASSERT_EQ(page.size(), 1u);
+    std::string bytes = ReadFileBytes(made);
+    bytes[(std::stoul(page[0][0]) - 1) * std::stoul(page[0][1])] = '\x01';
+    std::wstring damaged = folder.File(L"damaged.db");
+    WriteFileBytes(damaged, bytes);
+    sqlite3 *opened = OpenPhraseStore(damaged.c_str(), false);
+    EXPECT_NE(opened, nullptr) << "the user's store still, damaged in part";
+    sqlite3_close(opened);
+    EXPECT_FALSE(ReadBackupPairs(damaged, &pairs));
+    EXPECT_FALSE(BackupIsSound(damaged));
+    EXPECT_EQ(RestoreBackup(db, damaged), SQLITE_NOTADB);
+}
+
 // The store counts as changed when its file was written in or after the second of its newest
 // backup, when that backup cannot be read, when it is dated after now, or when there is none.
 TEST_F(Backups, AStoreChangedSinceItsNewestBackupIsToldApart)

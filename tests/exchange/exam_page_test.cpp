@@ -7,7 +7,6 @@
 
 #include "exchange/exam_page.h"
 #include "resources/resource_ids.h"
-#include "speech/file_names.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
 #include "store/statement.h"
@@ -132,24 +131,6 @@ TEST_F(ExamPageTest, TextsAreWrittenAsSafeStringLiterals)
                    ",\"\\u003C/script>\\u003Cscript>alert(1)\\u003C/script>\",\"line\\r\\nbreak\\u2028\\u2029\"\r\n"
                    ",\"" + longUtf8 + "\",\"\xF0\x9F\x98\x80\"\r\n"
                    ",\"zz\",\"\"\r\n"));
-}
-
-TEST(EscapeFileName, WritesForbiddenCharactersAsPercentCodes)
-{
-    struct Case { std::wstring text, escaped; };
-    const Case cases[] = {
-        {L"A/B", L"A%2FB"},
-        {L"\"*/:<>?\\|", L"%22%2A%2F%3A%3C%3E%3F%5C%7C"},
-        {L"50% d\u00EDas \u65C5\u884C\t.", L"50% d\u00EDas \u65C5\u884C\t."},
-        {std::wstring(300, L'a'), std::wstring(259, L'a')},
-        {std::wstring(259, L'?'), [] { std::wstring s; for (int i = 0; i < 259; i++) s += L"%3F"; return s; }()},
-    };
-    for (const Case &c : cases) {
-        std::wstring buffer = c.text;
-        buffer.resize(3 * 260, L'\0');
-        EscapeFileName(&buffer[0]);
-        EXPECT_EQ(std::wstring(buffer.c_str()), c.escaped);
-    }
 }
 
 TEST(ExamPagePath, KeepsTheExtensionWhenTheNameMustBeShortened)

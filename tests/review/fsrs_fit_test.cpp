@@ -1,37 +1,80 @@
-// Fitting FSRS-6's weights: the model the fit uses is the review's own with the default weights,
-// and on simulated learners whose memory follows known weights the fitted weights predict their
-// history about as well as the true ones do, and clearly better than the defaults; the same log
-// always gives the same weights.
+// Fitting FSRS-6's weights: the fit differentiates the review's own model, its dual numbers giving
+// the values the scheduler's doubles give with the default weights and the derivatives the model's
+// slopes show; on simulated learners whose memory follows known weights the fitted weights predict
+// their history about as well as the true ones do, and clearly better than the defaults; the same
+// log always gives the same weights.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "review/dual_number.h"
 #include "review/fsrs.h"
 #include "review/fsrs_fit.h"
 #include "tests/review/simulated_learner.h"
 
 namespace {
 
-TEST(FsrsFit, TheModelIsTheReviewsOwnWithTheDefaults)
+// The state and the recall before each rating, after the ratings, in doubles with weights.
+struct Replayed {
+    std::vector<MemoryState> states;
+    std::vector<double> recalls;
+};
+
+const FitRating kRatings[] = {{0, kRatingGood}, {0, kRatingAgain}, {3, kRatingGood}, {1, kRatingAgain},
+                              {0, kRatingGood}, {12, kRatingGood}, {40, kRatingAgain}, {2, kRatingGood}};
+
+Replayed ReplayInDoubles(const FsrsWeights &weights, int first)
+{
+    Replayed replayed;
+    replayed.states.push_back(FirstMemoryState(weights, first));
+    for (const FitRating &rating : kRatings) {
+        replayed.recalls.push_back(Retrievability(weights, rating.elapsedDays, replayed.states.back().stability));
+        replayed.states.push_back(NextMemoryState(weights, replayed.states.back(), rating.elapsedDays, rating.rating));
+    }
+    return replayed;
+}
+
+TEST(FsrsFit, TheDualNumbersRunTheReviewsModel)
 {
     const FsrsWeights defaults = DefaultFsrsWeights();
-    const FitRating ratings[] = {{0, kRatingGood}, {0, kRatingAgain}, {3, kRatingGood}, {1, kRatingAgain},
-                                 {0, kRatingGood}, {12, kRatingGood}, {40, kRatingAgain}, {2, kRatingGood}};
+    std::array<Dual, kWeightCount> w = DualWeights(defaults);
+    FsrsModel<Dual> model = {w.data()};
     for (int first : {kRatingAgain, kRatingGood}) {
-        MemoryState review = FirstMemoryState(first);
-        double stability, difficulty;
-        FsrsFirstState(defaults, first, &stability, &difficulty);
-        EXPECT_NEAR(stability, review.stability, 1e-12);
-        EXPECT_NEAR(difficulty, review.difficulty, 1e-12);
-        for (const FitRating &rating : ratings) {
-            EXPECT_NEAR(FsrsRecall(defaults, rating.elapsedDays, stability), Retrievability(rating.elapsedDays, review.stability),
-                        1e-12);
-            review = NextMemoryState(review, rating.elapsedDays, rating.rating);
-            review.stability = std::max(review.stability, 0.001);
-            FsrsNextState(defaults, rating.elapsedDays, rating.rating, &stability, &difficulty);
-            EXPECT_NEAR(stability, review.stability, 1e-9 * review.stability);
-            EXPECT_NEAR(difficulty, review.difficulty, 1e-12);
+        SCOPED_TRACE(first);
+        // Each weight moved a little either way, for the slopes of the model in doubles.
+        std::vector<Replayed> lower, upper;
+        const double h = 1e-6;
+        for (int i = 0; i < kWeightCount; i++) {
+            FsrsWeights down = defaults, up = defaults;
+            down[i] -= h;
+            up[i] += h;
+            lower.push_back(ReplayInDoubles(down, first));
+            upper.push_back(ReplayInDoubles(up, first));
+        }
+        auto expectSlopes = [&](const Dual &value, auto of) {
+            for (int i = 0; i < kWeightCount; i++) {
+                double slope = (of(upper[i]) - of(lower[i])) / (2 * h);
+                EXPECT_NEAR(value.d[i], slope, 1e-6 * (1.0 + std::fabs(slope))) << "by w" << i;
+            }
+        };
+        Replayed review = ReplayInDoubles(defaults, first);
+        Dual stability, difficulty;
+        model.First(first, &stability, &difficulty);
+        EXPECT_NEAR(stability.v, review.states[0].stability, 1e-12);
+        EXPECT_NEAR(difficulty.v, review.states[0].difficulty, 1e-12);
+        for (size_t step = 0; step < sizeof kRatings / sizeof kRatings[0]; step++) {
+            SCOPED_TRACE(step);
+            const FitRating &rating = kRatings[step];
+            Dual recall = model.Recall(rating.elapsedDays, stability);
+            EXPECT_NEAR(recall.v, review.recalls[step], 1e-12);
+            expectSlopes(recall, [step](const Replayed &r) { return r.recalls[step]; });
+            model.Next(rating.elapsedDays, rating.rating, &stability, &difficulty);
+            const MemoryState &state = review.states[step + 1];
+            EXPECT_NEAR(stability.v, state.stability, 1e-9 * state.stability);
+            EXPECT_NEAR(difficulty.v, state.difficulty, 1e-12);
+            expectSlopes(stability, [step](const Replayed &r) { return r.states[step + 1].stability; });
+            expectSlopes(difficulty, [step](const Replayed &r) { return r.states[step + 1].difficulty; });
         }
     }
 }
@@ -58,14 +101,21 @@ TEST(FsrsFit, FittedWeightsPredictASimulatedLearnerAsWellAsTheTruth)
 TEST(FsrsFit, AStopIsHeardBeforeTheNextBatch)
 {
     struct Counting {
-        FitSteps steps;
-        int epochs = 0, batches = 0;
-    } counting = {{[](FitSteps *self, int, int) { return ++reinterpret_cast<Counting *>(self)->epochs > 0; },
-                   [](FitSteps *self) { return ++reinterpret_cast<Counting *>(self)->batches < 3; }}};
+        int reports = 0;
+        long long lastEpoch = -1, epochs = 0;
+    } counting;
+    ProgressSteps steps = {[](void *context, long long epoch, long long epochs) {
+                               Counting *counting = static_cast<Counting *>(context);
+                               counting->lastEpoch = epoch;
+                               counting->epochs = epochs;
+                               return ++counting->reports < 3;
+                           },
+                           &counting};
     std::vector<FitHistory> histories = SimulatedYear(QuickLearner(), 7u, 1000);
-    FitFsrsWeights(histories, DefaultFsrsWeights(), &counting.steps);
-    EXPECT_EQ(counting.epochs, 1);
-    EXPECT_EQ(counting.batches, 3);
+    FitFsrsWeights(histories, DefaultFsrsWeights(), &steps);
+    EXPECT_EQ(counting.reports, 3) << "nothing after the stop";
+    EXPECT_EQ(counting.lastEpoch, 0) << "stopped in the first epoch";
+    EXPECT_EQ(counting.epochs, 10);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The scheduler against values worked out independently from the published FSRS-6 formulas in
-// 40-digit decimal arithmetic (tests/review/fsrs_reference.py prints the table below).
+// The one FSRS-6 model, with the published default weights, against values worked out
+// independently from the published formulas in 40-digit decimal arithmetic
+// (tests/review/fsrs_reference.py prints the table below).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -85,12 +86,13 @@ const Expected kExpected[] = {
 
 TEST(Fsrs, ReplayedRatingsMatchTheFormulas)
 {
+    const FsrsWeights defaults = DefaultFsrsWeights();
     std::map<std::string, std::vector<MemoryState>> states;
     for (const Replay &replay : kReplays) {
         std::vector<MemoryState> &steps = states[replay.name];
-        steps.push_back(replay.firstRating ? FirstMemoryState(replay.firstRating) : replay.start);
+        steps.push_back(replay.firstRating ? FirstMemoryState(defaults, replay.firstRating) : replay.start);
         for (const Rating &rating : replay.later)
-            steps.push_back(NextMemoryState(steps.back(), rating.elapsedDays, rating.rating));
+            steps.push_back(NextMemoryState(defaults, steps.back(), rating.elapsedDays, rating.rating));
     }
     size_t checked = 0;
     for (const Expected &expected : kExpected) {
@@ -120,7 +122,7 @@ TEST(Fsrs, RecallFallsToNinetyPercentAfterTheStability)
         {400, 400, 0.9},
     };
     for (const auto &c : cases)
-        EXPECT_NEAR(Retrievability(c[0], c[1]), c[2], 1e-9) << c[0] << " days at S=" << c[1];
+        EXPECT_NEAR(Retrievability(DefaultFsrsWeights(), c[0], c[1]), c[2], 1e-9) << c[0] << " days at S=" << c[1];
 }
 
 TEST(Fsrs, IntervalsAreWholeDaysFromOneTo36500)

@@ -1,7 +1,5 @@
 #include "tests/review/simulated_learner.h"
 
-#include <algorithm>
-#include <cmath>
 #include <random>
 
 #include "review/fsrs.h"
@@ -16,24 +14,22 @@ std::vector<FitHistory> SimulatedYear(const FsrsWeights &truth, unsigned seed, i
         FitHistory history;
         int day = pair % 30;
         int rating = chance() < 0.6 ? kRatingGood : kRatingAgain;
-        double trueS, trueD, planS, planD;
-        FsrsFirstState(truth, rating, &trueS, &trueD);
-        FsrsFirstState(schedule, rating, &planS, &planD);
+        MemoryState trueState = FirstMemoryState(truth, rating), plan = FirstMemoryState(schedule, rating);
         history.push_back({0, rating});
         for (;;) {
             if (rating == kRatingAgain) {
                 history.push_back({0, kRatingGood});
-                FsrsNextState(truth, 0, kRatingGood, &trueS, &trueD);
-                FsrsNextState(schedule, 0, kRatingGood, &planS, &planD);
+                trueState = NextMemoryState(truth, trueState, 0, kRatingGood);
+                plan = NextMemoryState(schedule, plan, 0, kRatingGood);
             }
-            int interval = std::max(1, static_cast<int>(std::floor(planS + 0.5)));
+            int interval = NextIntervalDays(plan.stability);
             day += interval;
             if (day > 365)
                 break;
-            rating = chance() < FsrsRecall(truth, interval, trueS) ? kRatingGood : kRatingAgain;
+            rating = chance() < Retrievability(truth, interval, trueState.stability) ? kRatingGood : kRatingAgain;
             history.push_back({interval, rating});
-            FsrsNextState(truth, interval, rating, &trueS, &trueD);
-            FsrsNextState(schedule, interval, rating, &planS, &planD);
+            trueState = NextMemoryState(truth, trueState, interval, rating);
+            plan = NextMemoryState(schedule, plan, interval, rating);
         }
         histories.push_back(history);
     }

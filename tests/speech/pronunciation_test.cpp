@@ -144,6 +144,9 @@ TEST_F(PronunciationTest, DeviceNamesAreDownloadedIntoFilesOfTheirOwn)
         {L"con:", L"con%3A.mp3"},     {L"conin", L"conin.mp3"},     {L"com0", L"com0.mp3"},
         {L"com10", L"com10.mp3"},     {L"lpt", L"lpt.mp3"},         {L"clock$", L"clock$.mp3"},
         {L"n.ul", L"n.ul.mp3"},       {L"auxiliar", L"auxiliar.mp3"},
+        // Reserved names that Windows opens as files: their files were always in the language's
+        // folder, and are found there still.
+        {L"LPT0", L"lpt0.mp3"},       {L"com0.txt", L"com0.txt.mp3"}, {L"lpt0 ", L"lpt0 .mp3"},
         // What the device names' files are called, but in the language's own folder.
         {L"%63on", L"%63on.mp3"},     {L"devices", L"devices.mp3"},
     };

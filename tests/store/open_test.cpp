@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "sqlite3.h"
 #include "store/phrase_store.h"
 #include "tests/support/fault_vfs.h"
@@ -117,6 +119,59 @@ TEST(OpenPhraseStore, ALockedStoreIsNotRefused)
     sqlite3_close(db);
     sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(locker);
+}
+
+// What a file is, told apart for the callers that need the difference; opening refuses only what
+// is no store at all, a store locked now or damaged in part staying the user's.
+TEST(CheckPhraseStore, TellsAStoreFromNoStoreALockedOneAndADamagedOne)
+{
+    TempFolder folder;
+    std::wstring store = folder.File(L"Store.db"), noise = folder.File(L"Noise.db"),
+                 partial = folder.File(L"Partial.db"), damaged = folder.File(L"Damaged.db");
+    sqlite3_close(OpenPhraseStore(store.c_str(), true));
+    WriteFileBytes(noise, std::string(3000, '\x5A'));
+    sqlite3 *db = nullptr;
+    sqlite3_open16(partial.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE CATEGORY(ID INTEGER PRIMARY KEY ASC, DESCRIPTION TEXT)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    Rows page;
+    {
+        Connection made(OpenPhraseStore(damaged.c_str(), true));
+        ASSERT_NE(made.db, nullptr);
+        ASSERT_NE(InsertPhrase(made.db, GetOrCreateCategory(made.db, L"Base"), 1, 2, L"word", L"palabra"), 0);
+        page = QueryRows(made.db, L"SELECT (SELECT rootpage FROM sqlite_master WHERE name='PHRASE'), "
+                                  L"(SELECT page_size FROM pragma_page_size)");
+    }
+    ASSERT_EQ(page.size(), 1u);
+    // PHRASE's root page marked as no kind of page: the schema reads, PHRASE does not.
+    std::string bytes = ReadFileBytes(damaged);
+    size_t at = (std::stoul(page[0][0]) - 1) * std::stoul(page[0][1]);
+    ASSERT_LT(at, bytes.size());
+    bytes[at] = '\x01';
+    WriteFileBytes(damaged, bytes);
+    const struct {
+        std::wstring path;
+        StoreCheck check;
+    } cases[] = {{store, StoreCheck::PhraseStore}, {noise, StoreCheck::NotAStore},
+                 {partial, StoreCheck::NotAStore}, {damaged, StoreCheck::Unreadable}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.path));
+        Connection checked(OpenStoreConnection(c.path.c_str()));
+        ASSERT_NE(checked.db, nullptr);
+        EXPECT_EQ(CheckPhraseStore(checked.db), c.check);
+        Connection opened(OpenPhraseStore(c.path.c_str(), false));
+        EXPECT_EQ(opened.db != nullptr, c.check != StoreCheck::NotAStore);
+    }
+
+    Connection locker(OpenStoreConnection(store.c_str()));
+    ASSERT_EQ(sqlite3_exec(locker.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    InstallFaultVfs();
+    SetInstantLockWaits(true);
+    Connection checked(OpenStoreConnection(store.c_str()));
+    EXPECT_EQ(CheckPhraseStore(checked.db), StoreCheck::Locked);
+    SetInstantLockWaits(false);
+    sqlite3_exec(locker.db, "COMMIT", nullptr, nullptr, nullptr);
+    EXPECT_EQ(CheckPhraseStore(checked.db), StoreCheck::PhraseStore) << "once the lock is gone";
 }
 
 // A new store the disk has no room for is not made at all, rather than left without its tables.

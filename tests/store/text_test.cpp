@@ -1,4 +1,4 @@
-// Text helpers: bounded copies, quote doubling, statement formatting, forbidden file-name units.
+// Text helpers: bounded copies, quote doubling, statement formatting.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,27 +58,6 @@ TEST(FormatStatement, FormatsIdsAndTextsAndRefusesToCut)
     EXPECT_STREQ(buffer, L"");
     EXPECT_FALSE(FormatStatement(buffer, 3, L"%d", 1234));
     EXPECT_STREQ(buffer, L"");
-}
-
-TEST(IsForbiddenFileNameChar, FindsExactlyTheNineCharactersOverAllUnits)
-{
-    const std::wstring forbidden = L"\"*/:<>?\\|";
-    for (unsigned unit = 0; unit <= 0xFFFF; unit++) {
-        bool expected = forbidden.find(static_cast<wchar_t>(unit)) != std::wstring::npos;
-        ASSERT_EQ(IsForbiddenFileNameChar(static_cast<wchar_t>(unit), 0, 8), expected)
-            << "unit " << unit;
-    }
-}
-
-TEST(IsForbiddenFileNameChar, SearchesOnlyTheGivenIndexRange)
-{
-    const std::wstring table = L"\"*/:<>?\\|";
-    for (int first = 0; first <= 8; first++)
-        for (int last = first - 1; last <= 8; last++)
-            for (int index = 0; index <= 8; index++)
-                EXPECT_EQ(IsForbiddenFileNameChar(table[index], first, last),
-                          index >= first && index <= last)
-                    << first << ".." << last << " index " << index;
 }
 
 }  // namespace

@@ -13,20 +13,20 @@
 namespace {
 
 struct Stopper {
-    CopySteps steps;
     HANDLE reached;
     int stopAt;
     int copied;
 };
 
-void OnStep(CopySteps *steps, int, int total)
+bool OnStep(void *context, long long, long long total)
 {
-    Stopper *stopper = reinterpret_cast<Stopper *>(steps);
+    Stopper *stopper = static_cast<Stopper *>(context);
     bool stop = total > 0 ? ++stopper->copied == stopper->stopAt : stopper->stopAt == 0 && stopper->copied > 0;
     if (!stop)
-        return;
+        return true;
     SetEvent(stopper->reached);
     Sleep(INFINITE);
+    return true;
 }
 
 }  // namespace
@@ -35,16 +35,17 @@ int wmain(int argc, wchar_t **argv)
 {
     if (argc != 6)
         return 2;
-    Stopper stopper = {{OnStep}, OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[1]), _wtoi(argv[3]), 0};
+    Stopper stopper = {OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[1]), _wtoi(argv[3]), 0};
+    ProgressSteps steps = {OnStep, &stopper};
     sqlite3 *db = nullptr;
     if (!stopper.reached || sqlite3_open16(argv[4], &db) != SQLITE_OK)
         return 3;
     int result;
     if (wcscmp(argv[2], L"backup") == 0) {
         std::wstring made;
-        result = TakeBackup(db, argv[4], {2026, 12, 11, 12, 0, 0}, &made, &stopper.steps);
+        result = TakeBackup(db, argv[4], {2026, 12, 11, 12, 0, 0}, &made, &steps);
     } else {
-        result = RestoreBackup(db, argv[5], &stopper.steps);
+        result = RestoreBackup(db, argv[5], &steps);
     }
     sqlite3_close(db);
     return result == SQLITE_OK ? 0 : 1;

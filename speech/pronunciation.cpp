@@ -3,13 +3,13 @@
 
 #include <shlwapi.h>
 
-#include "common/dialogs.h"
+#include "common/http_client.h"
 #include "speech/file_names.h"
 #include "speech/playback.h"
 #include "speech/speaker.h"
 #include "speech/speech_settings.h"
 #include "store/text.h"
-#include "translate/http_client.h"
+#include "ui/dialogs.h"
 
 namespace {
 

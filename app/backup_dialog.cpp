@@ -11,10 +11,10 @@
 
 #include "app/store_backups.h"
 #include "backup/backups.h"
-#include "common/dialogs.h"
-#include "common/list_rows.h"
 #include "resources/resource_ids.h"
 #include "store/statement.h"
+#include "ui/dialogs.h"
+#include "ui/list_rows.h"
 
 namespace {
 

@@ -6,18 +6,18 @@
 #include "app/phrase_list.h"
 #include "app/shell.h"
 #include "app/store_backups.h"
-#include "common/work_progress.h"
-#include "merge/store_merge.h"
-#include "store/store_failure.h"
-#include "common/dialogs.h"
 #include "common/file_names.h"
 #include "common/settings.h"
+#include "merge/store_merge.h"
 #include "resources/resource_ids.h"
 #include "review/review_tables.h"
 #include "speech/bulk_download.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
 #include "store/text.h"
+#include "ui/dialogs.h"
+#include "ui/store_failure.h"
+#include "ui/work_progress.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "common/list_rows.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/statement.h"
-#include "store/store_failure.h"
+#include "ui/list_rows.h"
+#include "ui/store_failure.h"
 
 constexpr UINT kMoveFirst = 100;
 constexpr UINT kCopyFirst = 500;

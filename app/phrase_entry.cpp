@@ -8,14 +8,14 @@
 #include "app/phrase_list.h"
 #include "app/phrase_rows.h"
 #include "app/shell.h"
-#include "common/dialogs.h"
-#include "common/list_rows.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
 #include "store/statement.h"
-#include "store/store_failure.h"
 #include "translate/translate.h"
+#include "ui/dialogs.h"
+#include "ui/list_rows.h"
+#include "ui/store_failure.h"
 
 namespace {
 

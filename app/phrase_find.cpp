@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/phrase_rows.h"
-#include "common/dialogs.h"
 #include "resources/resource_ids.h"
+#include "ui/dialogs.h"
 
 namespace {
 

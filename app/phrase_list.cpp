@@ -9,12 +9,12 @@
 
 #include "app/phrase_rows.h"
 #include "app/shell.h"
-#include "common/dialogs.h"
-#include "common/list_rows.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/statement.h"
-#include "store/store_failure.h"
+#include "ui/dialogs.h"
+#include "ui/list_rows.h"
+#include "ui/store_failure.h"
 
 // What the list notes it shows when no category is selected: no category has this ID.
 constexpr LPARAM kNoCategoryListed = CB_ERR;

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
+#include "app/selected_rows.h"
 #include "store/phrase_store.h"
-#include "store/selected_rows.h"
 
 // The item data of the category selector's entry for the pairs of no existing category, shown
 // last when the store has such pairs. No category has this ID, nor does it stand for every

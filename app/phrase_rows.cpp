@@ -1,7 +1,7 @@
 // The phrase list's rows in the program's memory, and the subclass that lets the owner-data list
 // answer the list messages of a sorted list from them.
-#include "app/phrase_rows.h"
 #include "app/kept_rows.h"
+#include "app/phrase_rows.h"
 #include "app/row_order.h"
 #include "app/text_match.h"
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/list_rows.h"
 #include "sqlite3.h"
 #include "store/statement.h"
+#include "ui/list_rows.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "app/phrase_rows.h"
 #include "app/plugin_api.h"
 #include "app/shell.h"
-#include "common/list_rows.h"
 #include "resources/resource_ids.h"
 #include "store/phrase_store.h"
 #include "store/text.h"
+#include "ui/list_rows.h"
 
 namespace {
 

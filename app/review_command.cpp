@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "common/dialogs.h"
 #include "quiz/quiz_window.h"
 #include "resources/resource_ids.h"
 #include "review/review_store.h"
 #include "sqlite3.h"
-#include "store/store_failure.h"
+#include "ui/dialogs.h"
+#include "ui/store_failure.h"
 
 namespace {
 

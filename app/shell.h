@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "common/dialogs.h"
+#include "ui/dialogs.h"
 
 struct sqlite3;
 

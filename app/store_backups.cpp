@@ -3,12 +3,12 @@
 
 #include "app/kept_rows.h"
 #include "backup/backups.h"
-#include "common/dialogs.h"
-#include "common/work_progress.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/statement.h"
-#include "store/store_failure.h"
+#include "ui/dialogs.h"
+#include "ui/store_failure.h"
+#include "ui/work_progress.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include "app/main_window.h"
 #include "app/phrase_list.h"
 #include "app/phrase_rows.h"
+#include "app/selected_rows.h"
 #include "app/shell.h"
 #include "bench/clock.h"
-#include "common/list_rows.h"
 #include "common/settings.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
-#include "store/selected_rows.h"
 #include "store/statement.h"
+#include "ui/list_rows.h"
 
 namespace {
 

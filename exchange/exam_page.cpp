@@ -4,7 +4,6 @@
 
 #include <shlwapi.h>
 
-#include "common/dialogs.h"
 #include "common/file_names.h"
 #include "exchange/export_query.h"
 #include "exchange/output_file.h"
@@ -12,6 +11,7 @@
 #include "sqlite3.h"
 #include "store/statement.h"
 #include "store/text.h"
+#include "ui/dialogs.h"
 
 namespace {
 

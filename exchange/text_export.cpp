@@ -3,13 +3,13 @@
 #include <commdlg.h>
 #include <shlwapi.h>
 
-#include "common/dialogs.h"
 #include "exchange/export_query.h"
 #include "exchange/output_file.h"
 #include "exchange/text_file.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/statement.h"
+#include "ui/dialogs.h"
 
 namespace {
 

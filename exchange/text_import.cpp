@@ -1,14 +1,14 @@
 // Importing a delimited text file: its records stored as pairs in one transaction.
 #include "exchange/text_file.h"
 
-#include "common/dialogs.h"
-#include "common/work_progress.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/known_ids.h"
 #include "store/phrase_store.h"
 #include "store/statement.h"
-#include "store/store_failure.h"
+#include "ui/dialogs.h"
+#include "ui/store_failure.h"
+#include "ui/work_progress.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "common/dialogs.h"
-#include "common/list_rows.h"
 #include "exchange/text_file.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
+#include "ui/dialogs.h"
+#include "ui/list_rows.h"
 
 namespace {
 

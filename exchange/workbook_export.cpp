@@ -2,12 +2,12 @@
 // the bytes that MSXML's save writes for the workbook document (measured under Wine).
 #include "exchange/workbook.h"
 
-#include "common/dialogs.h"
 #include "exchange/export_query.h"
 #include "exchange/output_file.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/statement.h"
+#include "ui/dialogs.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/dialogs.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/known_ids.h"
 #include "store/phrase_store.h"
 #include "store/statement.h"
-#include "store/store_failure.h"
+#include "ui/dialogs.h"
+#include "ui/store_failure.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 
 #include <commctrl.h>
 
-#include "common/dialogs.h"
-#include "review/fsrs.h"
 #include "resources/resource_ids.h"
+#include "review/fsrs.h"
 #include "speech/pronunciation.h"
 #include "sqlite3.h"
 #include "store/statement.h"
-#include "store/store_failure.h"
+#include "ui/dialogs.h"
+#include "ui/store_failure.h"
 
 namespace {
 

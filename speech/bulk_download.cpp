@@ -5,12 +5,12 @@
 #include <shlwapi.h>
 #include <stdio.h>
 
-#include "common/dialogs.h"
 #include "resources/resource_ids.h"
 #include "speech/pronunciation.h"
 #include "speech/speech_settings.h"
 #include "sqlite3.h"
 #include "store/statement.h"
+#include "ui/dialogs.h"
 
 namespace {
 

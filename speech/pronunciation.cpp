@@ -3,12 +3,12 @@
 
 #include <shlwapi.h>
 
-#include "common/dialogs.h"
 #include "common/file_names.h"
+#include "common/http_client.h"
 #include "speech/playback.h"
 #include "speech/speaker.h"
 #include "speech/speech_settings.h"
-#include "translate/http_client.h"
+#include "ui/dialogs.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "common/com_ptr.h"
-#include "common/dialogs.h"
 #include "common/settings.h"
 #include "resources/resource_ids.h"
 #include "speech/speech_settings.h"
+#include "ui/dialogs.h"
 
 namespace {
 

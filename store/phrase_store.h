@@ -3,6 +3,8 @@
 // that owns it, keep no state and report failure only through their result (0 as an id, false).
 #pragma once
 
+#include <vector>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -97,6 +99,10 @@ bool DeletePhrase(sqlite3 *db, RecordId phraseId, RecordId unused);
 bool DeleteLanguage(sqlite3 *db, RecordId languageId, RecordId unused);   // and every pair using it
 bool DeleteCategory(sqlite3 *db, RecordId categoryId, RecordId unused);   // and its pairs
 bool MovePhrase(sqlite3 *db, RecordId phraseId, RecordId categoryId);
+
+// Runs operation on each id, in order, in one transaction. SQLITE_OK when the store took it all;
+// otherwise SQLite's code for why not, with nothing changed (RunWriteTransaction). No ids take no lock.
+int RunOnRows(sqlite3 *db, const std::vector<long long> &ids, RowOperation operation, RecordId extra);
 
 // Adds a copy of the pair to categoryId (its own category included). False as a row operation.
 bool CopyPhrase(sqlite3 *db, RecordId phraseId, RecordId categoryId);

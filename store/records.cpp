@@ -270,3 +270,17 @@ bool FindPhrase(sqlite3 *db, RecordId categoryId, RecordId sourceLanguageId, Rec
     sqlite3_finalize(statement);
     return step == SQLITE_ROW || step == SQLITE_DONE;
 }
+
+int RunOnRows(sqlite3 *db, const std::vector<long long> &ids, RowOperation operation, RecordId extra)
+{
+    // Nothing to do takes no lock.
+    if (ids.empty())
+        return SQLITE_OK;
+    return RunWriteTransaction(db, [&] {
+        for (long long id : ids) {
+            if (!operation(db, id, extra))
+                return false;
+        }
+        return true;
+    });
+}

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/http_client.h"
 #include "store/text.h"
-#include "translate/http_client.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <functional>
 
 #include "app/kept_rows.h"
-#include "common/dialogs.h"
-#include "common/list_rows.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
+#include "ui/dialogs.h"
+#include "ui/list_rows.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/list_rows.h"
+#include "ui/list_rows.h"
 
 namespace {
 

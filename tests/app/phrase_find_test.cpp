@@ -11,13 +11,13 @@
 #include "app/main_window.h"
 #include "app/phrase_find.h"
 #include "app/phrase_rows.h"
-#include "common/dialogs.h"
 #include "common/settings.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
 #include "store/statement.h"
 #include "tests/app/window_fixture.h"
+#include "ui/dialogs.h"
 
 namespace {
 

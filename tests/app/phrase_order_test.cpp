@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-#include "common/list_rows.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
+#include "ui/list_rows.h"
 
 namespace {
 

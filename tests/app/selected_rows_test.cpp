@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/phrase_rows.h"
-#include "common/list_rows.h"
 #include "tests/app/window_fixture.h"
+#include "ui/list_rows.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "common/dialogs.h"
 #include "common/settings.h"
 #include "quiz/quiz_window.h"
 #include "resources/resource_ids.h"
 #include "review/review_store.h"
-#include "tests/review/stored_rating.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
 #include "store/statement.h"
 #include "tests/app/window_fixture.h"
+#include "tests/review/stored_rating.h"
+#include "ui/dialogs.h"
 
 namespace {
 

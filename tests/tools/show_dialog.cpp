@@ -10,16 +10,16 @@
 
 #include "app/backup_dialog.h"
 #include "app/database_files.h"
-#include "exchange/text_file.h"
+#include "app/settings_dialogs.h"
 #include "app/shell.h"
+#include "exchange/text_file.h"
+#include "quiz/progress_dialog.h"
 #include "quiz/quiz_window.h"
-#include "review/progress_dialog.h"
 #include "resources/resource_ids.h"
 #include "speech/bulk_download.h"
 #include "speech/speech_dialog.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
-#include "store/settings_dialogs.h"
 
 static DWORD g_mainThread;
 static int g_click;

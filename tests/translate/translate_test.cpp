@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "common/http_client.h"
 #include "common/settings.h"
 #include "tests/support/registry_sandbox.h"
 #include "tests/support/temp_folder.h"
-#include "translate/http_client.h"
 #include "translate/translate.h"
 
 namespace {

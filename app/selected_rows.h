@@ -13,7 +13,3 @@
 // only once the store has taken the whole change; when it has not, nothing is changed, the rows
 // stay, a message box owned by the list's dialog says why, and the result is false.
 bool ForEachSelectedRow(sqlite3 *db, HWND list, RowOperation operation, RecordId extra, BOOL confirm);
-
-// Runs operation on each id in one transaction. SQLITE_OK when the store took it all; otherwise
-// SQLite's code for why not, with nothing changed (RunWriteTransaction).
-int RunOnRows(sqlite3 *db, const std::vector<long long> &ids, RowOperation operation, RecordId extra);

@@ -1,11 +1,11 @@
 // Filling the settings dialogs' record lists and showing added records.
-#include "store/settings_list.h"
+#include "app/settings_list.h"
 
 #include <commctrl.h>
 
-#include "common/list_rows.h"
 #include "sqlite3.h"
 #include "store/statement.h"
+#include "ui/list_rows.h"
 
 int FillSettingsList(HWND list, sqlite3 *db, const wchar_t *sql, int columns)
 {

@@ -1,11 +1,11 @@
 // List view row helpers.
-#include "common/list_rows.h"
+#include "ui/list_rows.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 
-#include "common/dialogs.h"
+#include "ui/dialogs.h"
 
 void PrepareListColumns(HWND list, int columns, const UINT *headings)
 {

@@ -1,6 +1,6 @@
 // The progress dialog from the real resources: the counts in its statics, the chart it draws, and
 // the main window's command that opens it.
-#include "review/progress_dialog.h"
+#include "quiz/progress_dialog.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "common/dialogs.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
@@ -19,6 +18,7 @@
 #include "tests/review/review_rows.h"
 #include "tests/support/fault_vfs.h"
 #include "tests/support/temp_folder.h"
+#include "ui/dialogs.h"
 
 namespace {
 

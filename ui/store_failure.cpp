@@ -1,11 +1,11 @@
 // The causes of a store failure, in the user's words.
-#include "store/store_failure.h"
+#include "ui/store_failure.h"
 
 #include <string>
 
-#include "common/dialogs.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
+#include "ui/dialogs.h"
 
 static UINT CauseOf(int code, bool writing)
 {

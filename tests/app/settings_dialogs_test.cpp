@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "app/settings_dialogs.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
-#include "store/settings_dialogs.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/fault_vfs.h"
 

@@ -1,5 +1,5 @@
 // Resource module, dialog icon, file dialogs, combo selection, program folder, formatting.
-#include "common/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <commdlg.h>
 #include <shlwapi.h>

@@ -1,4 +1,4 @@
-#include "review/weights_fit.h"
+#include "quiz/weights_fit.h"
 
 #include "review/learning_day.h"
 #include "review/review_tables.h"

@@ -4,7 +4,7 @@
 // does not answer, and saves a 404 page as if it were the download. WinHTTP needs both
 // WinHttpSetTimeouts and WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT; without the latter a silent
 // server also hangs it.
-#include "translate/http_client.h"
+#include "common/http_client.h"
 
 #include <windows.h>
 #include <winhttp.h>

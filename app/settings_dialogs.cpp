@@ -1,22 +1,22 @@
 // The category and language settings dialogs. Both show one list of records above their edit
 // fields; they differ in the number of fields, their limits, the query and the operations, which
 // each dialog's procedure hands to the shared handlers below.
-#include "store/settings_dialogs.h"
+#include "app/settings_dialogs.h"
 
 #include <commctrl.h>
 
 #include <string>
 #include <vector>
 
-#include "common/dialogs.h"
-#include "common/list_rows.h"
+#include "app/selected_rows.h"
+#include "app/settings_list.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
-#include "store/selected_rows.h"
-#include "store/settings_list.h"
 #include "store/statement.h"
-#include "store/store_failure.h"
+#include "ui/dialogs.h"
+#include "ui/list_rows.h"
+#include "ui/store_failure.h"
 
 namespace {
 

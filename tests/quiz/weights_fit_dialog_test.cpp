@@ -9,12 +9,12 @@
 
 #include <string>
 
+#include "quiz/progress_dialog.h"
+#include "resources/resource_ids.h"
 #include "review/fsrs.h"
-#include "review/progress_dialog.h"
 #include "review/review_params.h"
 #include "review/review_store.h"
 #include "review/review_tables.h"
-#include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
 #include "store/statement.h"

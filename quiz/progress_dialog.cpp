@@ -1,17 +1,17 @@
 // The progress dialog and the chart it draws itself.
-#include "review/progress_dialog.h"
+#include "quiz/progress_dialog.h"
 
 #include <algorithm>
 #include <string>
 
 #include "common/calendar.h"
-#include "common/dialogs.h"
+#include "quiz/weights_fit.h"
 #include "resources/resource_ids.h"
 #include "review/review_params.h"
 #include "review/review_tables.h"
-#include "review/weights_fit.h"
 #include "sqlite3.h"
-#include "store/store_failure.h"
+#include "ui/dialogs.h"
+#include "ui/store_failure.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
 // The bulk action over selected rows.
-#include "store/selected_rows.h"
+#include "app/selected_rows.h"
 
 #include <commctrl.h>
 
-#include "common/dialogs.h"
-#include "common/list_rows.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
-#include "store/statement.h"
-#include "store/store_failure.h"
+#include "ui/dialogs.h"
+#include "ui/list_rows.h"
+#include "ui/store_failure.h"
 
 static bool ConfirmDelete(HWND list)
 {
@@ -17,20 +16,6 @@ static bool ConfirmDelete(HWND list)
     GetWindowTextW(GetParent(list), caption, 121);
     LoadStringW(GetResourceModule(), IDS_CONFIRM_DELETE, question, 121);
     return MessageBoxW(list, question, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-}
-
-int RunOnRows(sqlite3 *db, const std::vector<long long> &ids, RowOperation operation, RecordId extra)
-{
-    // Nothing to do takes no lock.
-    if (ids.empty())
-        return SQLITE_OK;
-    return RunWriteTransaction(db, [&] {
-        for (long long id : ids) {
-            if (!operation(db, id, extra))
-                return false;
-        }
-        return true;
-    });
 }
 
 bool ForEachSelectedRow(sqlite3 *db, HWND list, RowOperation operation, RecordId extra, BOOL confirm)

@@ -1,8 +1,8 @@
-#include "common/work_progress.h"
+#include "ui/work_progress.h"
 
 #include <commctrl.h>
 
-#include "common/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace {
 

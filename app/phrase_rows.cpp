@@ -3,7 +3,6 @@
 #include "app/phrase_rows.h"
 #include "app/kept_rows.h"
 #include "app/row_order.h"
-#include "app/text_match.h"
 
 #include <commctrl.h>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "common/list_rows.h"
+#include "common/text_fold.h"
 #include "sqlite3.h"
 #include "store/statement.h"
 
@@ -317,7 +317,7 @@ int FindItem(const PhraseRows &rows, int start, const LVFINDINFOW *find)
     bool partial = (find->flags & (LVFI_PARTIAL)) != 0;
     std::wstring wanted, scratch;
     if ((find->flags & (LVFI_STRING | LVFI_PARTIAL)) && find->psz)
-        FoldText(find->psz, wcslen(find->psz), &wanted);
+        FoldText(find->psz, wcslen(find->psz), kFoldCase, &wanted);
     int first = start < 0 ? 0 : start + 1;
     for (int step = 0; step < count; step++) {
         int row = first + step;
@@ -616,7 +616,7 @@ int FindPhraseRow(HWND list, const wchar_t *text, bool matchCase, int after)
         return -1;
     std::wstring wanted(text), scratch;
     if (!matchCase)
-        FoldText(text, wcslen(text), &wanted);
+        FoldText(text, wcslen(text), kFoldCase, &wanted);
     size_t count = rows->rows.size();
     size_t first = after < 0 || static_cast<size_t>(after) >= count ? 0 : static_cast<size_t>(after) + 1;
     for (size_t step = 0; step < count; step++) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/dialogs.h"
+#include "common/text_fold.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/known_ids.h"
@@ -250,9 +251,7 @@ void XMLCALL OnEntityDeclaration(void *data, const XML_Char *, int, const XML_Ch
 // The code page a declared encoding names: windows-NNNN, cpNNNN, iso-8859-N; 0 for others.
 UINT CodePageOf(const wchar_t *name)
 {
-    std::wstring lower = name;
-    for (wchar_t &c : lower)
-        c = static_cast<wchar_t>(towlower(c));
+    std::wstring lower = Folded(name, kFoldCase);
     if (lower.rfind(L"windows-", 0) == 0)
         return static_cast<UINT>(_wtoi(lower.c_str() + 8));
     if (lower.rfind(L"cp", 0) == 0)

@@ -13,6 +13,7 @@
 
 #include "common/list_rows.h"
 #include "common/text_fold.h"
+#include "common/text_order.h"
 #include "sqlite3.h"
 #include "store/statement.h"
 
@@ -130,14 +131,14 @@ int CopyColumn(const PhraseRows &rows, size_t row, int column, wchar_t *buffer, 
 // every row that sorts after it or equal to it, as a sorted list view inserts.
 size_t SortedPlace(const PhraseRows &rows, const wchar_t *source, size_t skipped = static_cast<size_t>(-1))
 {
-    std::string key = SortedListKey(source, static_cast<int>(wcslen(source)));
+    std::string key = TextKey(source, static_cast<int>(wcslen(source)));
     size_t count = rows.rows.size() - (skipped < rows.rows.size() ? 1 : 0);
     size_t low = 0, high = count;
     while (low < high) {
         size_t middle = low + (high - low) / 2;
         size_t row = middle < skipped ? middle : middle + 1;
         const wchar_t *other = TextAt(rows, rows.rows[row].source);
-        if (SortedListKey(other, static_cast<int>(wcslen(other))).compare(key) < 0)
+        if (CompareTextKeys(TextKey(other, static_cast<int>(wcslen(other))), key) < 0)
             low = middle + 1;
         else
             high = middle;

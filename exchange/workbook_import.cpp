@@ -375,7 +375,7 @@ bool StoreBatch(KnownIds *known, KnownPairs *pairs, PhraseInserter *inserter, co
         RecordId id = InsertPhraseWith(inserter, categoryId, sourceId, targetId, row.cells[1].c_str(), row.cells[2].c_str());
         if (!id)
             return false;
-        AddKnownPair(pairs, id, categoryId, sourceId, targetId, row.cells[1], row.cells[2]);
+        AddKnownPair(pairs, id, row.cells[1], row.cells[2]);
         work->stored++;
     }
     // SQLite ends the transaction by itself after some failures (a full disk): whatever came

@@ -213,7 +213,7 @@ bool MergePairs(sqlite3 *db, const OtherStore &other, std::unordered_map<long lo
             found = InsertPhraseWith(&inserter, categoryId, sourceId, targetId, pair.source.c_str(), pair.target.c_str());
             merged = found != 0;
             if (found) {
-                AddKnownPair(&pairs, found, categoryId, sourceId, targetId, pair.source, pair.target);
+                AddKnownPair(&pairs, found, pair.source, pair.target);
                 counts->pairs++;
             }
         }

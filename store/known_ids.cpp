@@ -104,7 +104,7 @@ const wchar_t kSamePair[] =
     L"AND (P.TLANGUAGEID=?3 OR (SELECT CODE FROM LANGUAGE WHERE ID=P.TLANGUAGEID AND "
     L"typeof(CODE)='text')=(SELECT CODE FROM LANGUAGE WHERE ID=?3) COLLATE BINARY)";
 
-// A statement on the pairs that ask the rule: before, the rule, then after.
+// A statement on the pairs (PHRASE P) whose WHERE holds the rule: before, the rule, then after.
 bool PrepareWithRule(sqlite3 *db, const wchar_t *before, const wchar_t *after, sqlite3_stmt **statement)
 {
     std::wstring sql = std::wstring(before) + kSamePair + after;
@@ -138,10 +138,14 @@ struct PairHash {
     std::uint64_t value = 14695981039346656037ULL;
 
     void AddWord(std::uint32_t word) { value = (value ^ word) * 1099511628211ULL; }
+    void AddNumber(long long number)
+    {
+        AddWord(static_cast<std::uint32_t>(number));
+        AddWord(static_cast<std::uint32_t>(static_cast<unsigned long long>(number) >> 32));
+    }
     void AddText(const wchar_t *text, size_t length)
     {
-        AddWord(static_cast<std::uint32_t>(length));
-        AddWord(static_cast<std::uint32_t>(static_cast<unsigned long long>(length) >> 32));
+        AddNumber(static_cast<long long>(length));
         size_t i = 0;
         for (; i + 1 < length; i += 2)
             AddWord(static_cast<std::uint32_t>(static_cast<std::uint16_t>(text[i])) |

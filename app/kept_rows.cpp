@@ -1,6 +1,7 @@
 // Rows of categories left, kept while the store stays as it was when they were read.
 #include "app/kept_rows.h"
 
+#include "common/text_order.h"
 #include "sqlite3.h"
 
 namespace {
@@ -68,7 +69,7 @@ int OriginOf(sqlite3_stmt *statement, RowsOrigin *origin)
     sqlite3_free(sql);
     origin->connection = MarkOf(db);
     origin->changes = sqlite3_total_changes64(db);
-    origin->locale = GetThreadLocale();
+    origin->locale = TextOrderLocale();
     return origin->connection.expired() ? SQLITE_NOMEM : SQLITE_OK;
 }
 

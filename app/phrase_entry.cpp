@@ -10,6 +10,7 @@
 #include "app/shell.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
+#include "store/known_ids.h"
 #include "store/phrase_store.h"
 #include "store/statement.h"
 #include "translate/translate.h"
@@ -118,7 +119,7 @@ bool AddPhrase(HWND window, sqlite3 *db)
     HWND list = GetDlgItem(window, IDC_PHRASE_LIST);
     RecordId existing = 0;
     if (category != 0 &&
-        FindPhrase(db, category, source, target, phrase.c_str(), translation.c_str(), &existing) && existing != 0) {
+        FindStoredPair(db, category, source, target, phrase, translation, &existing) && existing != 0) {
         // The same pair again (Enter on a row's texts, say) is shown, not stored twice.
         SelectPhraseRow(list, existing);
         ShowErrorMessage(window, IDS_PAIR_EXISTS);

@@ -3,7 +3,6 @@
 #include "app/kept_rows.h"
 #include "app/phrase_rows.h"
 #include "app/row_order.h"
-#include "app/text_match.h"
 
 #include <commctrl.h>
 
@@ -12,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text_fold.h"
+#include "common/text_order.h"
 #include "sqlite3.h"
 #include "store/statement.h"
 #include "ui/list_rows.h"
@@ -130,14 +131,14 @@ int CopyColumn(const PhraseRows &rows, size_t row, int column, wchar_t *buffer, 
 // every row that sorts after it or equal to it, as a sorted list view inserts.
 size_t SortedPlace(const PhraseRows &rows, const wchar_t *source, size_t skipped = static_cast<size_t>(-1))
 {
-    std::string key = SortedListKey(source, static_cast<int>(wcslen(source)));
+    std::string key = TextKey(source, static_cast<int>(wcslen(source)));
     size_t count = rows.rows.size() - (skipped < rows.rows.size() ? 1 : 0);
     size_t low = 0, high = count;
     while (low < high) {
         size_t middle = low + (high - low) / 2;
         size_t row = middle < skipped ? middle : middle + 1;
         const wchar_t *other = TextAt(rows, rows.rows[row].source);
-        if (SortedListKey(other, static_cast<int>(wcslen(other))).compare(key) < 0)
+        if (CompareTextKeys(TextKey(other, static_cast<int>(wcslen(other))), key) < 0)
             low = middle + 1;
         else
             high = middle;
@@ -317,7 +318,7 @@ int FindItem(const PhraseRows &rows, int start, const LVFINDINFOW *find)
     bool partial = (find->flags & (LVFI_PARTIAL)) != 0;
     std::wstring wanted, scratch;
     if ((find->flags & (LVFI_STRING | LVFI_PARTIAL)) && find->psz)
-        FoldText(find->psz, wcslen(find->psz), &wanted);
+        FoldText(find->psz, wcslen(find->psz), kFoldCase, &wanted);
     int first = start < 0 ? 0 : start + 1;
     for (int step = 0; step < count; step++) {
         int row = first + step;
@@ -616,7 +617,7 @@ int FindPhraseRow(HWND list, const wchar_t *text, bool matchCase, int after)
         return -1;
     std::wstring wanted(text), scratch;
     if (!matchCase)
-        FoldText(text, wcslen(text), &wanted);
+        FoldText(text, wcslen(text), kFoldCase, &wanted);
     size_t count = rows->rows.size();
     size_t first = after < 0 || static_cast<size_t>(after) >= count ? 0 : static_cast<size_t>(after) + 1;
     for (size_t step = 0; step < count; step++) {

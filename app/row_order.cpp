@@ -3,17 +3,13 @@
 #include "app/row_order.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
+
+#include "common/text_order.h"
 
 namespace {
 
 constexpr size_t kBatchUnits = 32768;
-// A sort key takes a few bytes for each unit of its text (its weights) and a few more (separators).
-constexpr int kKeyBytesPerUnit = 6;
-constexpr int kKeyBytesMore = 16;
-// Longer texts have their key's size asked for: the room guessed would be too much to set aside.
-constexpr int kLongestGuessed = 4096;
 // Below this many rows a second thread costs more than it saves.
 constexpr UINT kRowsWorthAThread = 2048;
 
@@ -28,7 +24,7 @@ struct RowOrder {
     HANDLE worker;
     LCID locale;                        // the reader's thread locale, which the keys follow
     // Written by whichever thread makes the keys, read once it is done.
-    std::vector<char> keys;             // the keys one after another, in row order
+    std::string keys;                   // the keys one after another, in row order
     std::vector<size_t> starts;         // where each row's key starts
     std::vector<UINT> lengths;          // each row's key bytes
     std::vector<UINT> rows;             // row numbers, each batch's sorted by key
@@ -37,7 +33,7 @@ struct RowOrder {
 
 namespace {
 
-// The order of two rows' keys as bytes, a key before its longer ones; rows alike compare equal.
+// The order of two rows' keys; rows alike compare equal.
 struct KeyOrder {
     const char *keys;
     const size_t *starts;
@@ -45,8 +41,7 @@ struct KeyOrder {
 
     bool operator()(UINT a, UINT b) const
     {
-        int order = memcmp(keys + starts[a], keys + starts[b], std::min(lengths[a], lengths[b]));
-        return order != 0 ? order < 0 : lengths[a] < lengths[b];
+        return CompareTextKeys(keys + starts[a], lengths[a], keys + starts[b], lengths[b]) < 0;
     }
 };
 
@@ -62,25 +57,8 @@ void KeyBatch(RowOrder *order, const std::wstring &batch)
     for (size_t at = 0; at < batch.size();) {
         const wchar_t *text = batch.c_str() + at;
         int length = static_cast<int>(wcslen(text));
-        size_t start = order->keys.size();
-        // Made straight into room that nearly every key fits, asking for the size only when it does not.
-        int size = 0;
-        if (length < kLongestGuessed) {
-            int room = length * kKeyBytesPerUnit + kKeyBytesMore;
-            order->keys.resize(start + room);
-            size = LCMapStringW(order->locale, LCMAP_SORTKEY, text, length + 1,
-                                reinterpret_cast<LPWSTR>(order->keys.data() + start), room);
-        }
-        if (size == 0) {
-            int room = LCMapStringW(order->locale, LCMAP_SORTKEY, text, length + 1, nullptr, 0);
-            order->keys.resize(start + std::max(room, 0));
-            size = room > 0 ? LCMapStringW(order->locale, LCMAP_SORTKEY, text, length + 1,
-                                           reinterpret_cast<LPWSTR>(order->keys.data() + start), room)
-                            : 0;
-        }
-        order->keys.resize(start + std::max(size, 0));
-        order->starts.push_back(start);
-        order->lengths.push_back(static_cast<UINT>(std::max(size, 0)));
+        order->starts.push_back(order->keys.size());
+        order->lengths.push_back(static_cast<UINT>(AppendTextKey(order->locale, text, length, &order->keys)));
         at += length + 1;
     }
     UINT last = static_cast<UINT>(order->starts.size());
@@ -176,7 +154,7 @@ RowOrder *StartRowOrder()
     RowOrder *order = new RowOrder();
     InitializeCriticalSection(&order->lock);
     InitializeConditionVariable(&order->changed);
-    order->locale = GetThreadLocale();
+    order->locale = TextOrderLocale();
     order->worker = nullptr;
     return order;
 }

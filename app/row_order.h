@@ -1,5 +1,5 @@
-// The order a sorted list view gives rows, found for many rows at once: by the sort key of each
-// row's first text (SortedListKey), rows whose texts sort alike in the order the caller says (the
+// The order a sorted list view gives rows (common/text_order), found for many rows at once: by the
+// sort key of each row's first text, rows whose texts sort alike in the order the caller says (the
 // list puts a row it is given before those alike, so that is the reverse of the order they would
 // have been given in). The keys are made on a worker thread while the caller is still reading the
 // rows, each batch of rows sorted there as its keys are done; the batches are merged at the end,

@@ -1,7 +1,8 @@
 #include "exchange/delimited_text.h"
 
 #include <algorithm>
-#include <cwctype>
+
+#include "common/text_fold.h"
 
 namespace {
 
@@ -93,13 +94,6 @@ std::wstring Trimmed(const std::wstring &text)
     if (first == std::wstring::npos)
         return std::wstring();
     return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
-}
-
-std::wstring Lowered(std::wstring text)
-{
-    for (wchar_t &c : text)
-        c = static_cast<wchar_t>(std::towlower(c));
-    return text;
 }
 
 // Reads one raw line (its end not included). False at the end of the file.
@@ -287,9 +281,9 @@ void ReadDirectives(TextReader *reader, RecordParser *parser, TextDirectives *di
     while (ReadLine(parser, &line) && IsDirective(line)) {
         directives->lines++;
         size_t colon = line.find(L':');
-        std::wstring key = Lowered(Trimmed(line.substr(1, colon - 1)));
+        std::wstring key = Folded(Trimmed(line.substr(1, colon - 1)), kFoldCase);
         std::wstring value = line.substr(colon + 1);
-        std::wstring word = Lowered(Trimmed(value));
+        std::wstring word = Folded(Trimmed(value), kFoldCase);
         if (key == L"separator") {
             directives->separator = word == L"tab"         ? L'\t'
                                   : word == L"comma"       ? L','
@@ -477,7 +471,7 @@ std::vector<std::wstring> SplitColumns(const std::wstring &columns, wchar_t sepa
 
 ColumnMeaning MeaningOfHeading(const std::wstring &heading)
 {
-    std::wstring name = Lowered(Trimmed(heading));
+    std::wstring name = Folded(Trimmed(heading), kFoldCase);
     for (const wchar_t *source : {L"source", L"phrase", L"front", L"term", L"\u8A9E\u53E5"})
         if (name == source)
             return ColumnMeaning::Source;

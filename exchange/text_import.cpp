@@ -65,7 +65,7 @@ bool StoreRecord(const TextRecord &record, const TextImportSettings &settings, K
     if (!id)
         return false;
     if (settings.skipHeld)
-        AddKnownPair(pairs, id, categoryId, sourceId, targetId, source, target);
+        AddKnownPair(pairs, id, source, target);
     counts->added++;
     return true;
 }

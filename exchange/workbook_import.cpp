@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/text_fold.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/known_ids.h"
@@ -250,9 +251,7 @@ void XMLCALL OnEntityDeclaration(void *data, const XML_Char *, int, const XML_Ch
 // The code page a declared encoding names: windows-NNNN, cpNNNN, iso-8859-N; 0 for others.
 UINT CodePageOf(const wchar_t *name)
 {
-    std::wstring lower = name;
-    for (wchar_t &c : lower)
-        c = static_cast<wchar_t>(towlower(c));
+    std::wstring lower = Folded(name, kFoldCase);
     if (lower.rfind(L"windows-", 0) == 0)
         return static_cast<UINT>(_wtoi(lower.c_str() + 8));
     if (lower.rfind(L"cp", 0) == 0)
@@ -376,7 +375,7 @@ bool StoreBatch(KnownIds *known, KnownPairs *pairs, PhraseInserter *inserter, co
         RecordId id = InsertPhraseWith(inserter, categoryId, sourceId, targetId, row.cells[1].c_str(), row.cells[2].c_str());
         if (!id)
             return false;
-        AddKnownPair(pairs, id, categoryId, sourceId, targetId, row.cells[1], row.cells[2]);
+        AddKnownPair(pairs, id, row.cells[1], row.cells[2]);
         work->stored++;
     }
     // SQLite ends the transaction by itself after some failures (a full disk): whatever came

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/text_fold.h"
 #include "review/review_params.h"
 #include "review/review_store.h"
 #include "review/review_tables.h"
@@ -74,7 +75,7 @@ bool SameFile(const std::wstring &a, const std::wstring &b)
         CloseHandle(one);
     if (two != INVALID_HANDLE_VALUE)
         CloseHandle(two);
-    return same || lstrcmpiW(a.c_str(), b.c_str()) == 0;
+    return same || SameText(a, b, kFoldCase);
 }
 
 std::wstring TextOf(sqlite3_stmt *statement, int column)
@@ -213,7 +214,7 @@ bool MergePairs(sqlite3 *db, const OtherStore &other, std::unordered_map<long lo
             found = InsertPhraseWith(&inserter, categoryId, sourceId, targetId, pair.source.c_str(), pair.target.c_str());
             merged = found != 0;
             if (found) {
-                AddKnownPair(&pairs, found, categoryId, sourceId, targetId, pair.source, pair.target);
+                AddKnownPair(&pairs, found, pair.source, pair.target);
                 counts->pairs++;
             }
         }

@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include "common/text_fold.h"
 #include "resources/resource_ids.h"
 #include "review/fsrs.h"
 #include "speech/pronunciation.h"
@@ -391,7 +392,7 @@ void CheckAnswer(HWND dialog, QuizState *state, int r)
         return;
     std::wstring typed = ControlText(row.controls[QuizAnswerBox]);
     std::wstring expected = ControlText(row.controls[QuizAnswer]);
-    if (lstrcmpiW(typed.c_str(), expected.c_str()) != 0)
+    if (!SameText(typed, expected, kFoldCase))
         return;
     // Done before the focus moves on, so that the focus never comes back to it.
     row.done = true;

@@ -1,5 +1,8 @@
-// Categories and languages of a bulk insert, kept in memory by key.
+// Categories and languages of a bulk insert, kept in memory by key; the rule of the same pair, and
+// the pairs of a bulk insert put to it.
 #include "store/known_ids.h"
+
+#include <algorithm>
 
 #include "sqlite3.h"
 
@@ -7,9 +10,8 @@ namespace {
 
 // Reads id and key of every row whose key is a text, lowest id first, keeping the first id of a
 // key that several rows share: the row a lookup by "WHERE KEY='...'" finds. NULL and blob keys
-// equal no text. same, when given, gets every later id of a key -> its first id.
-bool ReadKeys(sqlite3 *db, const wchar_t *sql, std::unordered_map<std::wstring, long long> *ids,
-              std::unordered_map<long long, long long> *same = nullptr)
+// equal no text.
+bool ReadKeys(sqlite3 *db, const wchar_t *sql, std::unordered_map<std::wstring, long long> *ids)
 {
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
@@ -20,10 +22,8 @@ bool ReadKeys(sqlite3 *db, const wchar_t *sql, std::unordered_map<std::wstring, 
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         const wchar_t *key = static_cast<const wchar_t *>(sqlite3_column_text16(statement, 1));
         int bytes = sqlite3_column_bytes16(statement, 1);
-        long long id = sqlite3_column_int64(statement, 0);
-        auto kept = ids->emplace(std::wstring(key ? key : L"", static_cast<size_t>(bytes) / sizeof(wchar_t)), id);
-        if (same && !kept.second)
-            (*same)[id] = kept.first->second;
+        ids->emplace(std::wstring(key ? key : L"", static_cast<size_t>(bytes) / sizeof(wchar_t)),
+                     sqlite3_column_int64(statement, 0));
     }
     sqlite3_finalize(statement);
     return step == SQLITE_DONE;
@@ -90,10 +90,50 @@ void EndKnownIds(KnownIds *known)
 
 namespace {
 
-// FNV-1a over the pair's values, taken four bytes at a time (a byte at a time, the hashing of a
-// large import's rows took longer than storing them in a 32-bit build); a text is hashed with its
-// length, so no two pairs' values run into each other. A hash only picks the rows to compare:
-// pairs that share one are still told apart by the store.
+// The rule, as a condition on a row P of PHRASE with the pair's values bound: ?1 category,
+// ?2 source language, ?3 target language, ?4 source, ?5 target. A category or language is the
+// same when it is the one asked for or its key is the same text as that one's (NULL and blob keys
+// are no text); the texts compare unit for unit, whatever collation another program gave the
+// columns.
+const wchar_t kSamePair[] =
+    L"IFNULL(P.SOURCE,'')=?4 COLLATE BINARY AND IFNULL(P.TARGET,'')=?5 COLLATE BINARY "
+    L"AND (P.CATEGORYID=?1 OR (SELECT DESCRIPTION FROM CATEGORY WHERE ID=P.CATEGORYID AND "
+    L"typeof(DESCRIPTION)='text')=(SELECT DESCRIPTION FROM CATEGORY WHERE ID=?1) COLLATE BINARY) "
+    L"AND (P.SLANGUAGEID=?2 OR (SELECT CODE FROM LANGUAGE WHERE ID=P.SLANGUAGEID AND "
+    L"typeof(CODE)='text')=(SELECT CODE FROM LANGUAGE WHERE ID=?2) COLLATE BINARY) "
+    L"AND (P.TLANGUAGEID=?3 OR (SELECT CODE FROM LANGUAGE WHERE ID=P.TLANGUAGEID AND "
+    L"typeof(CODE)='text')=(SELECT CODE FROM LANGUAGE WHERE ID=?3) COLLATE BINARY)";
+
+// A statement on the pairs (PHRASE P) whose WHERE holds the rule: before, the rule, then after.
+bool PrepareWithRule(sqlite3 *db, const wchar_t *before, const wchar_t *after, sqlite3_stmt **statement)
+{
+    std::wstring sql = std::wstring(before) + kSamePair + after;
+    if (sqlite3_prepare16_v2(db, sql.c_str(), -1, statement, nullptr) == SQLITE_OK)
+        return true;
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+    return false;
+}
+
+bool BindText(sqlite3_stmt *statement, int index, const std::wstring &text)
+{
+    return sqlite3_bind_text16(statement, index, text.c_str(), static_cast<int>(text.size() * sizeof(wchar_t)),
+                               SQLITE_STATIC) == SQLITE_OK;
+}
+
+bool BindPair(sqlite3_stmt *statement, long long categoryId, long long sourceLanguageId, long long targetLanguageId,
+              const std::wstring &source, const std::wstring &target)
+{
+    return sqlite3_bind_int64(statement, 1, categoryId) == SQLITE_OK &&
+           sqlite3_bind_int64(statement, 2, sourceLanguageId) == SQLITE_OK &&
+           sqlite3_bind_int64(statement, 3, targetLanguageId) == SQLITE_OK && BindText(statement, 4, source) &&
+           BindText(statement, 5, target);
+}
+
+// FNV-1a over the pair's texts, taken four bytes at a time (a byte at a time, the hashing of a
+// large import's rows took longer than storing them in a 32-bit build); each text is hashed with
+// its length, so that the two never run into each other. A hash only picks the rows put to the
+// rule: it leaves out no row the rule could take, as it is made of nothing the rule lets differ.
 struct PairHash {
     std::uint64_t value = 14695981039346656037ULL;
 
@@ -115,13 +155,9 @@ struct PairHash {
     }
 };
 
-std::uint64_t HashOf(long long categoryId, long long sourceLanguageId, long long targetLanguageId, const wchar_t *source,
-                     size_t sourceLength, const wchar_t *target, size_t targetLength)
+std::uint64_t HashOf(const wchar_t *source, size_t sourceLength, const wchar_t *target, size_t targetLength)
 {
     PairHash hash;
-    hash.AddNumber(categoryId);
-    hash.AddNumber(sourceLanguageId);
-    hash.AddNumber(targetLanguageId);
     hash.AddText(source, sourceLength);
     hash.AddText(target, targetLength);
     return hash.value;
@@ -139,80 +175,68 @@ bool ColumnAsText(sqlite3_stmt *statement, int column, const wchar_t **text, siz
     return true;
 }
 
-// Notes every ID whose text key (sql gives ID and key, lowest ID first) a lower ID has too.
-bool ReadSameKeys(sqlite3 *db, const wchar_t *sql, std::unordered_map<long long, long long> *same)
-{
-    std::unordered_map<std::wstring, long long> first;
-    return ReadKeys(db, sql, &first, same);
-}
-
-long long SameId(const std::unordered_map<long long, long long> &same, long long id)
-{
-    auto found = same.find(id);
-    return found != same.end() ? found->second : id;
-}
-
-bool BindText(sqlite3_stmt *statement, int index, const std::wstring &text)
-{
-    return sqlite3_bind_text16(statement, index, text.c_str(), static_cast<int>(text.size() * sizeof(wchar_t)),
-                               SQLITE_STATIC) == SQLITE_OK;
-}
-
 }  // namespace
+
+bool FindStoredPair(sqlite3 *db, long long categoryId, long long sourceLanguageId, long long targetLanguageId,
+                    const std::wstring &source, const std::wstring &target, long long *found)
+{
+    *found = 0;
+    sqlite3_stmt *statement = nullptr;
+    if (!PrepareWithRule(db, L"SELECT P.ID FROM PHRASE P WHERE ", L" ORDER BY P.ID LIMIT 1", &statement))
+        return false;
+    int step = BindPair(statement, categoryId, sourceLanguageId, targetLanguageId, source, target)
+                   ? sqlite3_step(statement)
+                   : SQLITE_ERROR;
+    if (step == SQLITE_ROW)
+        *found = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return step == SQLITE_ROW || step == SQLITE_DONE;
+}
 
 bool BeginKnownPairs(sqlite3 *db, KnownPairs *pairs)
 {
-    if (!ReadSameKeys(db, L"SELECT ID,DESCRIPTION FROM CATEGORY WHERE typeof(DESCRIPTION)='text' ORDER BY ID",
-                      &pairs->sameCategory) ||
-        !ReadSameKeys(db, L"SELECT ID,CODE FROM LANGUAGE WHERE typeof(CODE)='text' ORDER BY ID", &pairs->sameLanguage))
-        return false;
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, L"SELECT ID,CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET FROM PHRASE", -1,
-                             &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare16_v2(db, L"SELECT ID,SOURCE,TARGET FROM PHRASE", -1, &statement, nullptr) != SQLITE_OK)
         return false;
     int step;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         const wchar_t *source = nullptr, *target = nullptr;
         size_t sourceLength = 0, targetLength = 0;
-        if (!ColumnAsText(statement, 4, &source, &sourceLength) || !ColumnAsText(statement, 5, &target, &targetLength))
+        if (!ColumnAsText(statement, 1, &source, &sourceLength) || !ColumnAsText(statement, 2, &target, &targetLength))
             continue;
-        pairs->ids.emplace(HashOf(SameId(pairs->sameCategory, sqlite3_column_int64(statement, 1)),
-                                  SameId(pairs->sameLanguage, sqlite3_column_int64(statement, 2)),
-                                  SameId(pairs->sameLanguage, sqlite3_column_int64(statement, 3)), source,
-                                  sourceLength, target, targetLength),
-                           sqlite3_column_int64(statement, 0));
+        pairs->ids.emplace(HashOf(source, sourceLength, target, targetLength), sqlite3_column_int64(statement, 0));
     }
     sqlite3_finalize(statement);
-    return step == SQLITE_DONE &&
-           sqlite3_prepare16_v2(db,
-                                L"SELECT CATEGORYID,SLANGUAGEID,TLANGUAGEID FROM PHRASE WHERE ID=? "
-                                L"AND IFNULL(SOURCE,'')=? AND IFNULL(TARGET,'')=?",
-                                -1, &pairs->read, nullptr) == SQLITE_OK;
+    return step == SQLITE_DONE && PrepareWithRule(db, L"SELECT P.ID FROM PHRASE P WHERE P.ID=?6 AND ", L"", &pairs->read);
 }
 
 bool FindKnownPair(KnownPairs *pairs, long long categoryId, long long sourceLanguageId, long long targetLanguageId,
                    const std::wstring &source, const std::wstring &target, long long *found)
 {
     *found = 0;
-    categoryId = SameId(pairs->sameCategory, categoryId);
-    sourceLanguageId = SameId(pairs->sameLanguage, sourceLanguageId);
-    targetLanguageId = SameId(pairs->sameLanguage, targetLanguageId);
-    auto range = pairs->ids.equal_range(HashOf(categoryId, sourceLanguageId, targetLanguageId, source.c_str(),
-                                               source.size(), target.c_str(), target.size()));
-    for (auto it = range.first; it != range.second && !*found; ++it) {
-        sqlite3_stmt *read = pairs->read;
+    auto range = pairs->ids.equal_range(HashOf(source.c_str(), source.size(), target.c_str(), target.size()));
+    if (range.first == range.second)
+        return true;
+    // Lowest ID first, as the single lookup finds them.
+    std::vector<long long> &candidates = pairs->candidates;
+    candidates.clear();
+    for (auto it = range.first; it != range.second; ++it)
+        candidates.push_back(it->second);
+    std::sort(candidates.begin(), candidates.end());
+    sqlite3_stmt *read = pairs->read;
+    for (long long id : candidates) {
         sqlite3_reset(read);
-        int step = sqlite3_bind_int64(read, 1, it->second) == SQLITE_OK && BindText(read, 2, source) &&
-                           BindText(read, 3, target)
+        int step = BindPair(read, categoryId, sourceLanguageId, targetLanguageId, source, target) &&
+                           sqlite3_bind_int64(read, 6, id) == SQLITE_OK
                        ? sqlite3_step(read)
                        : SQLITE_ERROR;
-        if (step == SQLITE_ROW && SameId(pairs->sameCategory, sqlite3_column_int64(read, 0)) == categoryId &&
-            SameId(pairs->sameLanguage, sqlite3_column_int64(read, 1)) == sourceLanguageId &&
-            SameId(pairs->sameLanguage, sqlite3_column_int64(read, 2)) == targetLanguageId)
-            *found = it->second;
         sqlite3_reset(read);
         sqlite3_clear_bindings(read);
-        if (step != SQLITE_ROW && step != SQLITE_DONE)
+        if (step == SQLITE_ROW) {
+            *found = id;
+            return true;
+        }
+        if (step != SQLITE_DONE)
             return false;
     }
     return true;
@@ -227,13 +251,9 @@ bool KnownPairHeld(KnownPairs *pairs, long long categoryId, long long sourceLang
     return read;
 }
 
-void AddKnownPair(KnownPairs *pairs, long long id, long long categoryId, long long sourceLanguageId,
-                  long long targetLanguageId, const std::wstring &source, const std::wstring &target)
+void AddKnownPair(KnownPairs *pairs, long long id, const std::wstring &source, const std::wstring &target)
 {
-    pairs->ids.emplace(HashOf(SameId(pairs->sameCategory, categoryId), SameId(pairs->sameLanguage, sourceLanguageId),
-                              SameId(pairs->sameLanguage, targetLanguageId), source.c_str(), source.size(),
-                              target.c_str(), target.size()),
-                       id);
+    pairs->ids.emplace(HashOf(source.c_str(), source.size(), target.c_str(), target.size()), id);
 }
 
 void EndKnownPairs(KnownPairs *pairs)
@@ -241,6 +261,5 @@ void EndKnownPairs(KnownPairs *pairs)
     sqlite3_finalize(pairs->read);
     pairs->read = nullptr;
     pairs->ids.clear();
-    pairs->sameCategory.clear();
-    pairs->sameLanguage.clear();
+    pairs->candidates.clear();
 }

@@ -248,29 +248,6 @@ bool SwapLanguagesOfNoCategory(sqlite3 *db)
                         L"TARGET=SOURCE WHERE CATEGORYID IS NULL OR CATEGORYID NOT IN (SELECT ID FROM CATEGORY)");
 }
 
-bool FindPhrase(sqlite3 *db, RecordId categoryId, RecordId sourceLanguageId, RecordId targetLanguageId,
-                const wchar_t *source, const wchar_t *target, RecordId *found)
-{
-    *found = 0;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db,
-                             L"SELECT ID FROM PHRASE WHERE CATEGORYID=? AND SLANGUAGEID=? AND TLANGUAGEID=? "
-                             L"AND SOURCE=? AND TARGET=? LIMIT 1",
-                             -1, &statement, nullptr) != SQLITE_OK)
-        return false;
-    int step = sqlite3_bind_int64(statement, 1, categoryId) == SQLITE_OK &&
-                       sqlite3_bind_int64(statement, 2, sourceLanguageId) == SQLITE_OK &&
-                       sqlite3_bind_int64(statement, 3, targetLanguageId) == SQLITE_OK &&
-                       sqlite3_bind_text16(statement, 4, source, -1, SQLITE_STATIC) == SQLITE_OK &&
-                       sqlite3_bind_text16(statement, 5, target, -1, SQLITE_STATIC) == SQLITE_OK
-                   ? sqlite3_step(statement)
-                   : SQLITE_ERROR;
-    if (step == SQLITE_ROW)
-        *found = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    return step == SQLITE_ROW || step == SQLITE_DONE;
-}
-
 int RunOnRows(sqlite3 *db, const std::vector<long long> &ids, RowOperation operation, RecordId extra)
 {
     // Nothing to do takes no lock.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "common/text_order.h"
 #include "ui/dialogs.h"
 
 void PrepareListColumns(HWND list, int columns, const UINT *headings)
@@ -120,16 +121,6 @@ std::wstring RowText(HWND list, int row, int column)
     }
 }
 
-std::string SortedListKey(const wchar_t *text, int length)
-{
-    LCID locale = GetThreadLocale();
-    int size = LCMapStringW(locale, LCMAP_SORTKEY, text, length + 1, nullptr, 0);
-    std::string key(size > 0 ? size : 0, '\0');
-    if (size > 0)
-        LCMapStringW(locale, LCMAP_SORTKEY, text, length + 1, reinterpret_cast<LPWSTR>(&key[0]), size);
-    return key;
-}
-
 void AppendRows(HWND list, std::vector<PendingRow> &rows)
 {
     LONG_PTR style = GetWindowLongPtrW(list, GWL_STYLE);
@@ -138,11 +129,11 @@ void AppendRows(HWND list, std::vector<PendingRow> &rows)
         std::vector<std::pair<std::string, size_t>> keys;
         keys.reserve(rows.size());
         for (size_t i = 0; i < rows.size(); i++)
-            keys.push_back({SortedListKey(rows[i].first.c_str(), static_cast<int>(rows[i].first.size())), i});
+            keys.push_back({TextKey(rows[i].first.c_str(), static_cast<int>(rows[i].first.size())), i});
         // Equal texts: the later row first, as the list's own insertion puts it.
         std::sort(keys.begin(), keys.end(), [](const std::pair<std::string, size_t> &a,
                                               const std::pair<std::string, size_t> &b) {
-            int order = a.first.compare(b.first);
+            int order = CompareTextKeys(a.first, b.first);
             return order != 0 ? order < 0 : a.second > b.second;
         });
         std::vector<PendingRow> ordered;

@@ -21,11 +21,6 @@ inline bool FitsItemData(long long id)
 // Appends a row (the list's sort decides where it lands); second may be null. Returns its index.
 int AppendRow(HWND list, LPARAM id, const wchar_t *first, const wchar_t *second);
 
-// A sort key that orders texts as lstrcmpW does (the thread's locale, no flags), as a sorted list
-// view orders its rows: compared as bytes, keys give the same order without a call into the system
-// per comparison. length excludes the terminator, which text must have.
-std::string SortedListKey(const wchar_t *text, int length);
-
 // The texts and id of one row to come.
 struct PendingRow {
     LPARAM id;
@@ -35,8 +30,8 @@ struct PendingRow {
 };
 
 // Adds rows to an empty list at once. A sorted list (LVS_SORTASCENDING) gets them in exactly the
-// order it gives rows added one by one with AppendRow: by lstrcmpW on the first column, a row
-// equal to earlier ones going before them. Rows added later still take their sorted place.
+// order it gives rows added one by one with AppendRow (common/text_order): by the first column, a
+// row alike earlier ones going before them. Rows added later still take their sorted place.
 // Adding one by one costs a search and a move per row, which grows with the square of the rows.
 void AppendRows(HWND list, std::vector<PendingRow> &rows);
 

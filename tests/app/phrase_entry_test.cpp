@@ -6,6 +6,7 @@
 
 #include "app/plugin_api.h"
 #include "common/settings.h"
+#include "exchange/workbook.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
@@ -385,6 +386,80 @@ TEST_F(PhraseEntryTest, AddingAPairTheCategoryHoldsSelectsItInstead)
     SendDlgItemMessageW(window, IDC_TARGET_LANGUAGE, CB_SETCURSEL, 0, 0);
     Command(IDC_ADD);
     EXPECT_EQ(QueryRows(shell.db, L"SELECT COUNT(*) FROM PHRASE"), (::Rows{{L"3"}}));
+}
+
+// Add refuses exactly the pairs an import counts as held, under the one rule of the same pair:
+// like-named categories and like-coded languages are one, a NULL text is the empty text, and a
+// difference of case is another pair. The import runs on a copy of the store as Add found it.
+TEST_F(PhraseEntryTest, AddRefusesWhatAnImportCountsAsHeld)
+{
+    struct Case {
+        const char *what;
+        const char *stored;         // the pair the store holds, besides categories 1 "Words",
+                                    // 2 "Words", 3 "words" and a language 3 "en"
+        const wchar_t *source, *target;
+        bool held;
+    } cases[] = {
+        {"a category of the same description", "(2,1,2,'hello','hola')", L"hello", L"hola", true},
+        {"a language of the same code", "(1,3,2,'hello','hola')", L"hello", L"hola", true},
+        {"a NULL text", "(1,1,2,'night',NULL)", L"night", L"", true},
+        {"a text differing in case", "(1,1,2,'hello','hola')", L"Hello", L"hola", false},
+        {"a category differing in case", "(3,1,2,'hello','hola')", L"hello", L"hola", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        window = nullptr;
+        shell = {};
+        DeleteFileW(dbPath.c_str());
+        SetUp();
+        sqlite3 *db = CreateStore();
+        std::string sql = std::string("INSERT INTO CATEGORY (ID,DESCRIPTION) VALUES (1,'Words'),(2,'Words'),(3,'words');"
+                                      "INSERT INTO LANGUAGE (ID,CODE,DESCRIPTION) VALUES (3,'en','English again');"
+                                      "INSERT INTO PHRASE (CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) VALUES ") +
+                          c.stored;
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        std::wstring copy = folder.File(L"Copy.db");
+        ASSERT_TRUE(CopyFileW(dbPath.c_str(), copy.c_str(), FALSE));
+
+        // Through Add, with the first "Words" and the first English selected.
+        ASSERT_TRUE(WriteSettingText(L"TranslateEndpoint", server.Base().c_str()));
+        server.Answer(404, "");
+        OpenWindow();
+        for (int control : {IDC_CATEGORY, IDC_SOURCE_LANGUAGE, IDC_TARGET_LANGUAGE}) {
+            HWND combo = Item(control);
+            LPARAM wanted = control == IDC_TARGET_LANGUAGE ? 2 : 1;
+            for (LRESULT i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); i++)
+                if (SendMessageW(combo, CB_GETITEMDATA, i, 0) == wanted)
+                    SendMessageW(combo, CB_SETCURSEL, i, 0);
+        }
+        Type(c.source, c.target);
+        MessageBoxAnswerer answerer(IDOK);
+        Command(IDC_ADD);
+        bool refused = QueryRows(shell.db, L"SELECT COUNT(*) FROM PHRASE") == ::Rows{{L"1"}};
+        bool said = false;
+        for (const MessageBoxAnswerer::Seen &seen : answerer.seen())
+            said = said || seen.text == LoadedString(IDS_PAIR_EXISTS);
+        EXPECT_EQ(said, refused);
+
+        // Through a workbook import of the same row.
+        std::wstring book = folder.File(L"Row.xml");
+        auto ascii = [](const wchar_t *text) { return std::string(text, text + wcslen(text)); };
+        std::string row = "<Row><Cell><Data>Words</Data></Cell><Cell><Data>" + ascii(c.source) +
+                          "</Data></Cell><Cell><Data>" + ascii(c.target) +
+                          "</Data></Cell><Cell><Data>en</Data></Cell><Cell><Data>es</Data></Cell></Row>";
+        WriteFileBytes(book, "<Workbook><Worksheet><Table>" + row + "</Table></Worksheet></Workbook>");
+        sqlite3 *other = OpenPhraseStore(copy.c_str(), false);
+        ASSERT_NE(other, nullptr);
+        ImportCounts counts = {};
+        EXPECT_GE(ImportWorkbookFile(other, book, nullptr, nullptr, &counts), 0);
+        sqlite3_close(other);
+        EXPECT_EQ(counts.held + counts.added, 1);
+
+        EXPECT_EQ(refused, c.held);
+        EXPECT_EQ(counts.held == 1, c.held);
+    }
 }
 
 // Texts longer than the boxes take when typed (an import stores up to 259 characters) go into

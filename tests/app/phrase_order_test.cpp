@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "common/text_order.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
@@ -117,7 +118,7 @@ TEST_F(PhraseOrderTest, ManyRowsAlikeInDifferentBatches)
     while (sqlite3_step(rows) == SQLITE_ROW) {
         const void *text = sqlite3_column_text16(rows, 1);
         std::wstring source = text ? static_cast<const wchar_t *>(text) : L"";
-        keyed.push_back({SortedListKey(source.c_str(), static_cast<int>(source.size())),
+        keyed.push_back({TextKey(source.c_str(), static_cast<int>(source.size())),
                          {source, static_cast<const wchar_t *>(sqlite3_column_text16(rows, 2)),
                           sqlite3_column_int(rows, 0), false}});
     }

@@ -279,6 +279,34 @@ TEST_F(QuizTest, EmptyAnswersDuplicatesAndPeeking)
     EXPECT_FALSE(ClockRuns()) << "stopped once every row is correct";
 }
 
+// An answer is right whatever its case, and however its accents are written; an accent left out
+// or a letter typed full-width is still wrong.
+TEST_F(QuizTest, AnswersIgnoreCaseOnly)
+{
+    struct Case {
+        const wchar_t *asked, *answer, *typed;
+        bool right;
+    } cases[] = {
+        {L"case", L"d\u00EDas", L"D\u00CDAS", true},
+        {L"decomposed", L"d\u00EDas", L"di\u0301as", true},
+        {L"sharp s", L"stra\u00DFe", L"STRASSE", true},
+        {L"no accent", L"d\u00EDas", L"dias", false},
+        {L"full-width", L"d\u00EDas", L"\uFF44\u00ED\uFF41\uFF53", false},
+    };
+    std::vector<Pair> pairs;
+    for (const Case &c : cases)
+        pairs.push_back({c.asked, c.answer});
+    Open(Category(L"Days", pairs));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.asked)));
+        int row = RowAsking(c.asked);
+        ASSERT_NE(row, -1);
+        int before = state.correct;
+        Type(row, c.typed);
+        EXPECT_EQ(state.correct, before + (c.right ? 1 : 0));
+    }
+}
+
 // How wide the ink of what a control paints is, in pixels: its client area drawn into a bitmap.
 int InkWidth(HWND control)
 {

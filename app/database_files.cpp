@@ -83,15 +83,15 @@ void BackUpBeforeMerge(void *context)
 
 void ShowMergeSummary(HWND window, const MergeCounts &counts)
 {
-    wchar_t title[128] = {}, format[160] = {}, text[320] = {};
+    wchar_t title[128] = {};
     GetWindowTextW(window, title, 128);
-    LoadStringW(GetResourceModule(), IDS_MERGE_SUMMARY, format, 160);
-    _snwprintf(text, 319, format, counts.pairs, counts.categories, counts.languages, counts.ratings, counts.pairsThere,
-               counts.ratingsThere);
-    std::wstring message = text;
+    std::wstring message =
+        ResourceString(IDS_MERGE_SUMMARY, {std::to_wstring(counts.pairs), std::to_wstring(counts.categories),
+                                           std::to_wstring(counts.languages), std::to_wstring(counts.ratings),
+                                           std::to_wstring(counts.pairsThere), std::to_wstring(counts.ratingsThere)});
     // Pairs the other store lists under no category (or no language) it has cannot be told apart.
     if (counts.pairsLeft > 0)
-        message += L"\n" + FormatWithNumber(IDS_MERGE_LEFT, counts.pairsLeft);
+        message += L"\n" + ResourceString(IDS_MERGE_LEFT, {std::to_wstring(counts.pairsLeft)});
     MessageBoxW(window, message.c_str(), title, MB_OK | MB_ICONINFORMATION);
 }
 

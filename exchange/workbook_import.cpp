@@ -467,11 +467,11 @@ DWORD WINAPI StoreRows(void *parameter)
 // Says what an import did: pairs added, pairs the store held already, rows of no use.
 void ShowImportSummary(HWND owner, const ImportCounts &counts)
 {
-    wchar_t title[128] = {}, format[128] = {}, text[256] = {};
+    wchar_t title[128] = {};
     GetWindowTextW(owner, title, 128);
-    LoadStringW(GetResourceModule(), IDS_IMPORT_SUMMARY, format, 128);
-    _snwprintf(text, 255, format, counts.added, counts.held, counts.unusable);
-    MessageBoxW(owner, text, title, MB_OK | MB_ICONINFORMATION);
+    std::wstring text = ResourceString(IDS_IMPORT_SUMMARY, {std::to_wstring(counts.added), std::to_wstring(counts.held),
+                                                           std::to_wstring(counts.unusable)});
+    MessageBoxW(owner, text.c_str(), title, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace

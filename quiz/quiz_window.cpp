@@ -588,12 +588,7 @@ void BuildQuizRows(HWND dialog, QuizState *state)
     state->rows = static_cast<int>(state->table->rows.size());
     SetUpScrollBar(dialog, state);
 
-    wchar_t format[64] = {};
-    LoadStringW(GetResourceModule(), state->review ? IDS_REVIEW_TITLE : IDS_QUIZ_TITLE, format, 64);
-    // The whole description, however long.
-    std::vector<wchar_t> title(wcslen(format) + description.size() + 1);
-    FormatWithText(title.data(), title.size(), format, description.c_str());
-    state->table->baseTitle = title.data();
+    state->table->baseTitle = ResourceString(state->review ? IDS_REVIEW_TITLE : IDS_QUIZ_TITLE, {description});
     state->titleLength = static_cast<int>(state->table->baseTitle.size());
     SetWindowTextW(dialog, state->table->baseTitle.c_str());
     MakeRowsInView(dialog, state);

@@ -5,6 +5,8 @@
 #include <shlwapi.h>
 #include <stdio.h>
 
+#include <string>
+
 #include "common/dialogs.h"
 #include "resources/resource_ids.h"
 #include "speech/pronunciation.h"
@@ -184,12 +186,12 @@ void DownloadAllPronunciations(HWND owner, sqlite3 *db)
     WaitForBulkDownload();
     if (!g_pass.finished)
         return;
-    wchar_t title[128] = {}, format[128] = {}, text[256] = {};
+    wchar_t title[128] = {};
     if (owner)
         GetWindowTextW(owner, title, 128);
-    LoadStringW(GetResourceModule(), IDS_DOWNLOAD_SUMMARY, format, 128);
-    _snwprintf(text, 255, format, g_pass.fetched, g_pass.held, g_pass.failed);
-    MessageBoxW(owner, text, title, MB_OK | (g_pass.failed ? MB_ICONWARNING : MB_ICONINFORMATION));
+    std::wstring text = ResourceString(IDS_DOWNLOAD_SUMMARY, {std::to_wstring(g_pass.fetched), std::to_wstring(g_pass.held),
+                                                             std::to_wstring(g_pass.failed)});
+    MessageBoxW(owner, text.c_str(), title, MB_OK | (g_pass.failed ? MB_ICONWARNING : MB_ICONINFORMATION));
 }
 
 INT_PTR CALLBACK BulkDownloadDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

@@ -104,7 +104,7 @@ TEST_F(ExportCommandsTest, WorkbookOfEverythingAndOfTheCurrentCategory)
         CommandChoosing(IDM_EXPORT_WORKBOOK, all);
         ASSERT_EQ(ok.seen().size(), 1u);
         std::wstring said = LoadedString(IDS_EXPORTED);
-        EXPECT_EQ(ok.seen()[0].text, said.substr(0, said.find(L"%s")) + all);
+        EXPECT_EQ(ok.seen()[0].text, said.substr(0, said.find(L"{1}")) + all);
     }
     std::string written = ReadFileBytes(all);
     EXPECT_EQ(Count(written, "<Row>"), 3u);
@@ -143,9 +143,7 @@ TEST_F(ExportCommandsTest, WorkbookOfEverythingAndOfTheCurrentCategory)
 // The message an import ends with.
 std::wstring Summary(int added, int held, int unusable)
 {
-    wchar_t text[256] = {};
-    _snwprintf(text, 255, LoadedString(IDS_IMPORT_SUMMARY).c_str(), added, held, unusable);
-    return text;
+    return ResourceString(IDS_IMPORT_SUMMARY, {std::to_wstring(added), std::to_wstring(held), std::to_wstring(unusable)});
 }
 
 TEST_F(ExportCommandsTest, ImportRefillsTheSelectorsKeepingTheirSelectionAndTheList)

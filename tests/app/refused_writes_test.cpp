@@ -228,7 +228,7 @@ TEST_F(RefusedWritesTest, EveryChangeLandsOrIsSaid)
             EXPECT_TRUE(OthersCanRead());
             // What was told, the questions asked before a delete left out.
             std::wstring named = LoadedString(IDS_DELETE_ONE);
-            named = named.substr(0, named.find(L"%s"));
+            named = named.substr(0, named.find(L"{1}"));
             // The import's backup before it, which the same cause stops, is said apart, once a run.
             std::vector<std::wstring> told;
             for (const MessageBoxAnswerer::Seen &seen : yes.seen()) {

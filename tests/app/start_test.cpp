@@ -231,20 +231,31 @@ TEST(MainWindowTitle, IsTheFileNameWithoutItsLastExtension)
     DestroyWindow(window);
 }
 
-TEST(FormatWithText, ReplacesOnlyTheFirstPlaceholder)
+// Values go where a text names them, in any order and as often; nothing else of the text is read
+// as a mark, and a value is never filled again.
+TEST(FillInserts, PutsEachValueWhereItsNumberStandsAndLeavesTheRest)
 {
-    struct Case { const wchar_t *format; size_t size; const wchar_t *expected; };
+    struct Case { const wchar_t *text; std::initializer_list<std::wstring> values; const wchar_t *filled; };
     const Case cases[] = {
-        {L"%s - Lingotrove", 64, L"Words - Lingotrove"},
-        {L"%s %s %d %%", 64, L"Words %s %d %%"},
-        {L"no placeholder", 64, L"no placeholder"},
-        {L"%s - Lingotrove", 8, L"Words -"},
+        {L"{1} - Lingotrove", {L"Words"}, L"Words - Lingotrove"},
+        {L"{2} before {1}, {1} again", {L"a", L"b"}, L"b before a, a again"},
+        {L"%s%n%d %% %1 {1}", {L"Words"}, L"%s%n%d %% %1 Words"},
+        {L"{3} {0} {} {x} {12} {1", {L"a", L"b"}, L"{3} {0} {} {x} {12} {1"},
+        {L"{1}-{2}", {L"{2}%s", L"b"}, L"{2}%s-b"},
+        {L"no inserts", {}, L"no inserts"},
+        {L"{1}", {}, L"{1}"},
+        {L"", {L"a"}, L""},
     };
-    for (const Case &c : cases) {
-        wchar_t buffer[64];
-        FormatWithText(buffer, c.size, c.format, L"Words");
-        EXPECT_STREQ(buffer, c.expected);
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(FillInserts(c.text, c.values), c.filled) << testing::PrintToString(std::wstring(c.text));
+}
+
+// A string of the resource module comes whole, however long, and filled.
+TEST(ResourceString, IsTheWholeStringFilled)
+{
+    EXPECT_EQ(ResourceString(IDS_TITLE_FORMAT, {std::wstring(600, L'n')}), std::wstring(600, L'n') + L" - Lingotrove");
+    EXPECT_EQ(ResourceString(IDS_TITLE_FORMAT), L"{1} - Lingotrove");
+    EXPECT_EQ(ResourceString(0xFFF0, {L"x"}), L"");
 }
 
 }  // namespace

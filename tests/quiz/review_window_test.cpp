@@ -325,7 +325,7 @@ TEST_F(ReviewCommandTest, SaysWhyNoReviewOpens)
         Command(IDM_REVIEW);
         ASSERT_EQ(answerer.seen().size(), 1u);
         std::wstring said = LoadedString(IDS_NEW_PAIRS_USED_UP);
-        EXPECT_EQ(answerer.seen()[0].text.substr(0, said.find(L"%s")), said.substr(0, said.find(L"%s")));
+        EXPECT_EQ(answerer.seen()[0].text.substr(0, said.find(L"{1}")), said.substr(0, said.find(L"{1}")));
     }
     db = OpenPhraseStore(dbPath.c_str(), false);
     ASSERT_EQ(RunStatement(db, L"DROP TABLE REVIEW"), SQLITE_DONE);

@@ -22,9 +22,7 @@ namespace {
 // The message a finished pass ends with.
 std::wstring Summary(int fetched, int held, int failed)
 {
-    wchar_t text[256] = {};
-    _snwprintf(text, 255, LoadedString(IDS_DOWNLOAD_SUMMARY).c_str(), fetched, held, failed);
-    return text;
+    return ResourceString(IDS_DOWNLOAD_SUMMARY, {std::to_wstring(fetched), std::to_wstring(held), std::to_wstring(failed)});
 }
 
 

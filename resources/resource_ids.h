@@ -109,6 +109,7 @@
 #define IDS_TEXT_NO_LANGUAGES 103
 #define IDS_TEXT_SAME_COLUMNS 104
 #define IDS_MERGE_LEFT      105
+#define IDS_WEIGHTS_UNREADABLE 140
 
 // Main window controls
 #define IDC_CATEGORY        10

@@ -71,20 +71,25 @@ int Ask(HWND dialog, const std::wstring &question)
     return MessageBoxW(dialog, question.c_str(), title, MB_YESNO | MB_ICONQUESTION);
 }
 
-// Which weights the review schedules with, in static 33.
+// Which weights the review schedules with, in static 33. Weights that cannot be read are said:
+// the defaults shown instead would hide a store the review cannot schedule from, or a damaged row.
 void ShowWeightsInUse(HWND dialog)
 {
     FsrsWeights weights;
     UnixTime time = 0;
     int reviews = 0;
-    ReadReviewWeights(StateOf(dialog)->db, &weights, &time, &reviews);
-    std::wstring text = ResourceString(IDS_WEIGHTS_DEFAULT);
-    if (reviews > 0) {
+    bool damaged = false;
+    std::wstring text;
+    if (ReadReviewWeights(StateOf(dialog)->db, &weights, &time, &reviews, &damaged) != SQLITE_OK || damaged) {
+        text = ResourceString(IDS_WEIGHTS_UNREADABLE);
+    } else if (reviews > 0) {
         CalendarDate date = DateFromDays(LearningDay(time));
         wchar_t day[16];
         _snwprintf(day, 16, L"%04d-%02u-%02u", date.year, date.month, date.day);
         day[15] = 0;
         text = ResourceString(IDS_WEIGHTS_FITTED, {std::to_wstring(reviews), day});
+    } else {
+        text = ResourceString(IDS_WEIGHTS_DEFAULT);
     }
     SetDlgItemTextW(dialog, IDC_PROGRESS_WEIGHTS, text.c_str());
 }

@@ -74,11 +74,12 @@ void OnMergeStep(MergeSteps *steps, long long done, long long total)
     StepWorkProgress(&reinterpret_cast<MergeProgress *>(steps)->progress, done, total);
 }
 
-// Once the other store is read: the open one as it stands is kept first.
-void BackUpBeforeMerge(void *context)
+// Once the other store is read: the open one as it stands is kept first, or the user chooses to
+// go on without a backup.
+bool BackUpBeforeMerge(void *context)
 {
     MergeProgress *merge = static_cast<MergeProgress *>(context);
-    BackUpStore(merge->window, merge->db, kBackupBeforeChange);
+    return BackUpStore(merge->window, merge->db, kBackupBeforeChange);
 }
 
 void ShowMergeSummary(HWND window, const MergeCounts &counts)
@@ -112,6 +113,8 @@ bool MergeDatabase(HWND window, sqlite3 *db)
         ReportNotAStore(window, path);
     else if (result == kForeignReviewTables)
         ShowErrorMessage(window, IDS_REVIEW_FOREIGN_TABLES);
+    else if (result == kMergeStopped)
+        return false;
     else if (result != SQLITE_OK)
         ShowStoreFailure(window, IDS_NOT_MERGED, result, true, path);
     else

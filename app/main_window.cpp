@@ -182,10 +182,11 @@ static void SwitchInterfaceLanguage(HWND window)
     MessageBoxW(window, text, title, MB_OK | MB_ICONINFORMATION);
 }
 
-// Before an operation that may change many pairs, the store as it stands is kept.
-static void BackUpBeforeChange(HWND window, sqlite3 *db)
+// Before an operation that may change many pairs, the store as it stands is kept; without a
+// backup it goes on only when the user says so.
+static bool BackUpBeforeChange(HWND window, sqlite3 *db)
 {
-    BackUpStore(window, db, kBackupBeforeChange);
+    return BackUpStore(window, db, kBackupBeforeChange);
 }
 
 // A text file imported into the category and languages the window shows.

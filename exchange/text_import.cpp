@@ -181,8 +181,8 @@ bool ImportTextFile(HWND owner, sqlite3 *db, const TextImportContext &context)
         ShowErrorMessage(owner, IDS_TEXT_NO_LANGUAGES, path);
         return false;
     }
-    if (context.beforeChange)
-        context.beforeChange(owner, db);
+    if (context.beforeChange && !context.beforeChange(owner, db))
+        return false;
     ImportProgress progress = {{OnImportStep}, BeginWorkProgress(owner, IDS_IMPORTING, false)};
     TextImportCounts counts;
     int line = 0, cause = SQLITE_OK;

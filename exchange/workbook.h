@@ -20,8 +20,9 @@ bool WriteWorkbook(sqlite3 *db, int categoryId, bool reversed, const std::wstrin
 // Asks for a workbook and adds its rows to the store; a message then says how many pairs were
 // added, how many the store held already and how many rows were of no use, or why nothing was
 // stored. Returns whether the store took any rows. beforeChange, when given, runs once the file
-// is chosen and before anything is stored (the program backs the store up there).
-bool ImportWorkbook(HWND owner, sqlite3 *db, void (*beforeChange)(HWND owner, sqlite3 *db) = nullptr);
+// is chosen and before anything is stored (the program backs the store up there); false from it
+// ends the import with nothing stored or said.
+bool ImportWorkbook(HWND owner, sqlite3 *db, bool (*beforeChange)(HWND owner, sqlite3 *db) = nullptr);
 
 // Where an import's time goes, in seconds. The rows are stored while the file is parsed, so the
 // store's time overlaps the parse's.

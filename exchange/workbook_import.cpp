@@ -515,13 +515,13 @@ int ImportWorkbookFile(sqlite3 *db, const std::wstring &path, ImportTimings *tim
     return work.stored;
 }
 
-bool ImportWorkbook(HWND owner, sqlite3 *db, void (*beforeChange)(HWND owner, sqlite3 *db))
+bool ImportWorkbook(HWND owner, sqlite3 *db, bool (*beforeChange)(HWND owner, sqlite3 *db))
 {
     wchar_t path[MAX_PATH];
     if (!AskFileName(owner, path, FALSE, L"xml", IDS_FILTER_XML))
         return false;
-    if (beforeChange)
-        beforeChange(owner, db);
+    if (beforeChange && !beforeChange(owner, db))
+        return false;
     int cause = SQLITE_OK;
     ImportCounts counts;
     int stored = ImportWorkbookFile(db, path, nullptr, &cause, &counts);

@@ -24,11 +24,12 @@ struct MergeSteps {
 // MergeStore's results besides SQLite's codes (SQLITE_OK: merged).
 constexpr int kMergeSameStore = -10;   // the other file is the open store itself
 constexpr int kMergeNotAStore = -11;   // the other file cannot be read as a phrase store
+constexpr int kMergeStopped = -12;     // beforeChange said not to go on
 // kForeignReviewTables (-3): the open store's review tables are another program's
 
 // Merges the store at otherPath into db in one transaction: on any failure the open store is as
 // it was. The other store is opened read-only and read in one read transaction, then closed;
 // beforeChange, when given, runs after that and before anything is written (the program backs
-// the open store up there).
+// the open store up there): false from it ends the merge there, with kMergeStopped.
 int MergeStore(sqlite3 *db, const std::wstring &otherPath, MergeCounts *counts, MergeSteps *steps = nullptr,
-               void (*beforeChange)(void *context) = nullptr, void *context = nullptr);
+               bool (*beforeChange)(void *context) = nullptr, void *context = nullptr);

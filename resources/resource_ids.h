@@ -110,6 +110,7 @@
 #define IDS_TEXT_SAME_COLUMNS 104
 #define IDS_MERGE_LEFT      105
 #define IDS_WEIGHTS_UNREADABLE 140
+#define IDS_BACKUP_ASK      146
 
 // Main window controls
 #define IDC_CATEGORY        10

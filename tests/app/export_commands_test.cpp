@@ -207,12 +207,13 @@ TEST_F(ExportCommandsTest, CommandsTheStoreRefusesSaySo)
                             Case{IDM_EXAM_ALL, folder.File(L"new.htm"), exportFailed},
                             Case{IDM_IMPORT_WORKBOOK, mine, importFailed + (L"\n" + LoadedString(IDS_STORE_BUSY))}}) {
         SCOPED_TRACE(one.command);
-        MessageBoxAnswerer ok(IDOK);
+        MessageBoxAnswerer ok(IDYES);
         CommandChoosing(one.command, one.path);
         std::vector<std::wstring> texts;
-        // The import's backup before it, which the held store stops too, is said apart.
+        // The import's backup before it, which the held store stops too, is asked about apart:
+        // with Yes the import goes on.
         for (auto &seen : ok.seen())
-            if (!seen.text.empty() && seen.text.rfind(LoadedString(IDS_BACKUP_FAILED), 0) != 0)
+            if (!seen.text.empty() && seen.text.rfind(LoadedString(IDS_BACKUP_ASK), 0) != 0)
                 texts.push_back(seen.text);
         EXPECT_EQ(texts, std::vector<std::wstring>{one.message + (L"\n" + one.path)});
         EXPECT_FALSE(FileExists(folder.File(L"new.xml")) || FileExists(folder.File(L"new.htm")));

@@ -30,7 +30,15 @@ bool ChooseDatabase(HWND window, int mode, wchar_t *path)
         if (DialogBoxParamW(GetResourceModule(), MAKEINTRESOURCEW(IDD_NEW_DATABASE), window,
                             NewDatabaseDialog, reinterpret_cast<LPARAM>(path)) != 1)
             return false;
-        sqlite3_close(OpenPhraseStore(path, true));
+        // The name was free a moment ago, yet the store may still not be made (its journal
+        // cannot be, say): that is said as such, never as a file that is no phrase store.
+        int failure = SQLITE_OK;
+        sqlite3 *made = OpenPhraseStore(path, true, &failure);
+        if (!made) {
+            ShowStoreFailure(window, IDS_DB_NOT_CREATED, failure, true, path);
+            return false;
+        }
+        sqlite3_close(made);
         return true;
     }
     wchar_t name[MAX_PATH] = {};

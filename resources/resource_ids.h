@@ -110,6 +110,10 @@
 #define IDS_TEXT_SAME_COLUMNS 104
 #define IDS_MERGE_LEFT      105
 #define IDS_WEIGHTS_UNREADABLE 140
+#define IDS_STORE_WAITING   141
+#define IDS_SELECTORS_NOT_READ 142
+#define IDS_DB_NOT_CREATED  143
+#define IDS_QUIZ_UNREAD     144
 #define IDS_BACKUP_ASK      146
 
 // Main window controls

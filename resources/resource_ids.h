@@ -114,7 +114,9 @@
 #define IDS_SELECTORS_NOT_READ 142
 #define IDS_DB_NOT_CREATED  143
 #define IDS_QUIZ_UNREAD     144
+#define IDS_DOWNLOAD_NOT_STARTED 145
 #define IDS_BACKUP_ASK      146
+#define IDS_DOWNLOAD_UNREAD 148
 
 // Main window controls
 #define IDC_CATEGORY        10

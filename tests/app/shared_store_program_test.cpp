@@ -3,7 +3,7 @@
 // said, leaves the store readable by others and the list as the store is, and later changes land;
 // a category that cannot be read is said, not shown as empty; started on a store that is held, the
 // program shows up at once and fills its window once the store is free; the quiz says that the
-// store is held.
+// store is held; the bulk download lets another program write while it downloads.
 #include "tests/support/http_server.h"
 
 #include <windows.h>
@@ -17,6 +17,7 @@
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
+#include "tests/speech/speech_test_support.h"
 #include "tests/support/program_process.h"
 
 namespace {
@@ -206,6 +207,30 @@ TEST_F(SharedStoreProgramTest, TheQuizOnAHeldStoreSaysSo)
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT))
         EXPECT_FALSE(IsWindowVisible(window) && TextOf(window).rfind(L"\u8003\u8A66 - ", 0) == 0) << "no quiz window";
+}
+
+// While the bulk download waits on a slow server, another program writes a pair into the store.
+TEST_F(SharedStoreProgramTest, ABulkDownloadLetsAnotherProgramWrite)
+{
+    StartOnFood();
+    HANDLE answer = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    server.AnswerTyped(200, "audio/mpeg", ToneMp3());
+    server.OnRequest([answer] { WaitForSingleObject(answer, 30000); });
+    PostMessageW(process.window, WM_COMMAND, IDM_DOWNLOAD_VOICES, 0);
+    ASSERT_TRUE(server.WaitForRequests(1, 30000));
+    sqlite3_busy_timeout(other, 5000);
+    int written = sqlite3_exec(other, "INSERT INTO PHRASE(CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) "
+                                      "VALUES (2,1,2,'plane','avi\xC3\xB3n')", nullptr, nullptr, nullptr);
+    SetEvent(answer);
+    EXPECT_EQ(written, SQLITE_OK) << "held for 5 s by the download";
+    server.OnRequest(nullptr);
+    HWND progress = process.WaitForDialog([](HWND window) { return GetDlgItem(window, IDC_DOWNLOAD_PROGRESS) != nullptr; });
+    if (progress) {
+        PostMessageW(progress, WM_COMMAND, IDCANCEL, 0);
+        WaitUntilGone(progress);
+    }
+    CloseHandle(answer);
+    EXPECT_EQ(Count(store, "SELECT COUNT(*) FROM PHRASE WHERE SOURCE='plane'"), 1);
 }
 
 }  // namespace

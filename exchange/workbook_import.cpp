@@ -32,6 +32,9 @@ struct ImportRow {
     std::wstring cells[5];
 };
 
+// Set by tests: no store worker starts.
+bool g_workerRefused = false;
+
 // Rows go from the parse to the store worker in batches of this many.
 constexpr size_t kBatchRows = 256;
 
@@ -476,6 +479,11 @@ void ShowImportSummary(HWND owner, const ImportCounts &counts)
 
 }  // namespace
 
+void SetImportWorkerRefused(bool refused)
+{
+    g_workerRefused = refused;
+}
+
 int ImportWorkbookFile(sqlite3 *db, const std::wstring &path, ImportTimings *timings, int *cause, ImportCounts *counts)
 {
     ImportCounts uncounted;
@@ -495,7 +503,7 @@ int ImportWorkbookFile(sqlite3 *db, const std::wstring &path, ImportTimings *tim
     InitializeConditionVariable(&queue.changed);
     InitializeConditionVariable(&queue.taken);
     StoreWork work = {db, &queue, 0, 0, false, false, 0, SQLITE_OK};
-    HANDLE worker = CreateThread(nullptr, 0, StoreRows, &work, 0, nullptr);
+    HANDLE worker = g_workerRefused ? nullptr : CreateThread(nullptr, 0, StoreRows, &work, 0, nullptr);
     bool parsed = false;
     if (worker) {
         parsed = ParseWorkbook(file, &queue, timings);
@@ -504,6 +512,9 @@ int ImportWorkbookFile(sqlite3 *db, const std::wstring &path, ImportTimings *tim
     }
     CloseHandle(file);
     DeleteCriticalSection(&queue.lock);
+    // Nothing was parsed then: the file is not to blame.
+    if (!worker)
+        return kImportNotStarted;
     timings->store = work.seconds;
     if (cause)
         *cause = work.cause;
@@ -527,6 +538,8 @@ bool ImportWorkbook(HWND owner, sqlite3 *db, bool (*beforeChange)(HWND owner, sq
     int stored = ImportWorkbookFile(db, path, nullptr, &cause, &counts);
     if (stored == kImportNotStored)
         ShowStoreFailure(owner, IDS_NOT_IMPORTED, cause, true, path);
+    else if (stored == kImportNotStarted)
+        ShowErrorMessage(owner, IDS_IMPORT_NOT_STARTED, path);
     else if (stored == kImportUnreadable)
         ShowErrorMessage(owner, IDS_NOT_A_WORKBOOK, path);
     else

@@ -116,6 +116,7 @@
 #define IDS_QUIZ_UNREAD     144
 #define IDS_DOWNLOAD_NOT_STARTED 145
 #define IDS_BACKUP_ASK      146
+#define IDS_IMPORT_NOT_STARTED 147
 #define IDS_DOWNLOAD_UNREAD 148
 
 // Main window controls

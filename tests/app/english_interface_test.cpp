@@ -348,7 +348,7 @@ TEST_F(EnglishInterface, StringsHaveTheSameIdsAndFormatCodes)
         // The program reads its messages into buffers of 120 units.
         EXPECT_LE(enLength, 120) << "string " << id;
     }
-    EXPECT_EQ(compared, 98);
+    EXPECT_EQ(compared, 99);
     wchar_t text[64] = {};
     LoadStringW(english, 5, text, 64);
     EXPECT_STREQ(text, L"Exam - {1}");

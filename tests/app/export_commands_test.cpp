@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "common/com_ptr.h"
+#include "exchange/workbook.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
@@ -226,6 +227,25 @@ TEST_F(ExportCommandsTest, CommandsTheStoreRefusesSaySo)
     ASSERT_EQ(sqlite3_open16(dbPath.c_str(), &db), SQLITE_OK);
     EXPECT_EQ(QueryRows(db, L"SELECT COUNT(*) FROM PHRASE"), (Rows{{L"3"}}));
     sqlite3_close(db);
+}
+
+// An import whose store worker cannot be started says so, not that the file is no workbook.
+TEST_F(ExportCommandsTest, AnImportWhoseWorkerCannotStartSaysSo)
+{
+    OpenSampleWindow();
+    std::wstring book = folder.File(L"more.xml");
+    WriteFileBytes(book, "<Workbook><Worksheet><Table><Row><Cell><Data>Food</Data></Cell><Cell><Data>salt</Data></Cell>"
+                         "<Cell><Data>sal</Data></Cell><Cell><Data>en</Data></Cell><Cell><Data>es</Data></Cell></Row>"
+                         "</Table></Worksheet></Workbook>");
+    SetImportWorkerRefused(true);
+    {
+        MessageBoxAnswerer ok(IDOK);
+        CommandChoosing(IDM_IMPORT_WORKBOOK, book);
+        ASSERT_EQ(ok.seen().size(), 1u);
+        EXPECT_EQ(ok.seen()[0].text, LoadedString(IDS_IMPORT_NOT_STARTED) + L"\n" + book);
+    }
+    SetImportWorkerRefused(false);
+    EXPECT_EQ(QueryRows(shell.db, L"SELECT COUNT(*) FROM PHRASE"), (Rows{{L"3"}}));
 }
 
 TEST_F(ExportCommandsTest, ExamPagesOfTheCategoryOfAllAndOnePerCategory)

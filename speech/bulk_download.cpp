@@ -63,14 +63,17 @@ void Show(int control, UINT message, WPARAM wParam, LPARAM lParam)
         SendDlgItemMessageW(g_pass.dialog, control, message, wParam, lParam);
 }
 
+// How many phrases the store holds and the highest ID among them: the pass walks those, and
+// leaves pairs stored while it runs to the next one, so that its counter never passes its total.
 // The codes of a statement's failure come from its own calls: the connection's last error may be
 // the main thread's by the time it is asked.
-int CountPhrases(sqlite3 *db, unsigned *total)
+int CountPhrases(sqlite3 *db, unsigned *total, long long *lastId)
 {
     sqlite3_stmt *statement = nullptr;
-    int result = sqlite3_prepare16_v2(db, L"SELECT COUNT(*) FROM PHRASE", -1, &statement, nullptr);
+    int result = sqlite3_prepare16_v2(db, L"SELECT COUNT(*),MAX(ID) FROM PHRASE", -1, &statement, nullptr);
     if (result == SQLITE_OK && (result = sqlite3_step(statement)) == SQLITE_ROW) {
         *total = static_cast<unsigned>(sqlite3_column_int64(statement, 0));
+        *lastId = sqlite3_column_int64(statement, 1);
         result = SQLITE_OK;
     }
     sqlite3_finalize(statement);
@@ -84,22 +87,24 @@ struct Spoken {
     std::wstring text;
 };
 
-// The phrases after the one with ID after (from the first when first is set), in ID order, at
-// most a batch of them. SQLITE_OK, or SQLite's code for why they could not be read.
-int ReadBatch(sqlite3 *db, bool first, long long after, std::vector<Spoken> *batch)
+// The phrases after the one with ID after (from the first when first is set) up to the one with ID
+// last, in ID order, at most a batch of them. SQLITE_OK, or SQLite's code for why they could not
+// be read.
+int ReadBatch(sqlite3 *db, bool first, long long after, long long last, std::vector<Spoken> *batch)
 {
     batch->clear();
     const wchar_t *query = g_pass.sources
         ? L"SELECT P.ID,L.CODE,P.SOURCE FROM PHRASE P JOIN LANGUAGE L ON P.SLANGUAGEID=L.ID "
-          L"WHERE ?1 IS NULL OR P.ID>?1 ORDER BY P.ID LIMIT ?2"
+          L"WHERE (?1 IS NULL OR P.ID>?1) AND P.ID<=?2 ORDER BY P.ID LIMIT ?3"
         : L"SELECT P.ID,L.CODE,P.TARGET FROM PHRASE P JOIN LANGUAGE L ON P.TLANGUAGEID=L.ID "
-          L"WHERE ?1 IS NULL OR P.ID>?1 ORDER BY P.ID LIMIT ?2";
+          L"WHERE (?1 IS NULL OR P.ID>?1) AND P.ID<=?2 ORDER BY P.ID LIMIT ?3";
     sqlite3_stmt *statement = nullptr;
     int result = sqlite3_prepare16_v2(db, query, -1, &statement, nullptr);
     if (result == SQLITE_OK) {
         if (!first)
             sqlite3_bind_int64(statement, 1, after);
-        sqlite3_bind_int(statement, 2, kBatchPhrases);
+        sqlite3_bind_int64(statement, 2, last);
+        sqlite3_bind_int(statement, 3, kBatchPhrases);
         while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
             Spoken phrase = {sqlite3_column_int64(statement, 0), {}, ColumnText(statement, 2)};
             lstrcpynW(phrase.code, ColumnText(statement, 1), 16);
@@ -163,16 +168,16 @@ void Pronounce(const Spoken &phrase, Shown *shown)
     }
 }
 
-// SQLITE_OK once every phrase was walked or the pass was told to stop; otherwise the store's code
-// for the batch that could not be read.
-int WalkPhrases(unsigned total)
+// SQLITE_OK once every phrase up to the one with ID last was walked or the pass was told to stop;
+// otherwise the store's code for the batch that could not be read.
+int WalkPhrases(unsigned total, long long last)
 {
     Shown shown = {0, total, {}, true, GetTickCount() - kRefreshMs};
     std::vector<Spoken> batch;
     int result = SQLITE_OK;
     for (bool first = true; !Stopping(); first = false) {
         long long after = batch.empty() ? 0 : batch.back().id;
-        result = ReadBatch(g_pass.db, first, after, &batch);
+        result = ReadBatch(g_pass.db, first, after, last, &batch);
         if (result != SQLITE_OK || batch.empty())
             break;
         for (size_t i = 0; i < batch.size() && !Stopping(); i++)
@@ -186,11 +191,13 @@ int WalkPhrases(unsigned total)
 DWORD WINAPI BulkDownloadWorker(void *)
 {
     unsigned total = 0;
-    int result = CountPhrases(g_pass.db, &total);
+    long long last = 0;
+    int result = CountPhrases(g_pass.db, &total, &last);
     if (result == SQLITE_OK) {
         // The 32-bit range: a store of more than 65535 phrases still fills the bar to its end.
         Show(IDC_DOWNLOAD_PROGRESS, PBM_SETRANGE32, 0, total);
-        result = WalkPhrases(total);
+        if (total > 0)
+            result = WalkPhrases(total, last);
     }
     if (!Stopping()) {
         g_pass.failure = result;

@@ -290,7 +290,7 @@ TEST_F(BulkDownloadTest, TheRowBeingFetchedIsShown)
 }
 
 // While a pronunciation downloads the store is free: another program writes a pair into it at
-// once, and the pass walks that pair too.
+// once. The pass walks the pairs there were when it began, and its counter ends at its total.
 TEST_F(BulkDownloadTest, TheStoreIsFreeWhileAPronunciationDownloads)
 {
     Seed();
@@ -309,9 +309,8 @@ TEST_F(BulkDownloadTest, TheStoreIsFreeWhileAPronunciationDownloads)
     RunVisiblePass();
     server.OnRequest(nullptr);
     EXPECT_EQ(written, SQLITE_OK);
-    std::vector<std::string> requests = SortedRequests();
-    EXPECT_NE(std::find(requests.begin(), requests.end(), "GET /translate_tts?tl=es&client=tw-ob&q=avi%C3%B3n HTTP/1.1"),
-              requests.end());
+    EXPECT_EQ(server.RequestLines().size(), 3u);
+    EXPECT_EQ(Text(IDC_DOWNLOAD_COUNTER), L"3 / 4");
 }
 
 // A store that cannot be read (another program holds it) is said, and no summary follows as if

@@ -425,6 +425,18 @@ static void OnPhraseListNotify(HWND window, ShellState *shell, NMHDR *header)
     }
 }
 
+static void OnTimer(HWND window, ShellState *shell, UINT_PTR timer)
+{
+    if (timer == kBackupTimer && !BackupRunning())
+        BackUpStore(window, shell->db, kBackupWhenDue);
+    // Killed first: what is shown may bring up a message, whose loop goes on ticking.
+    if (timer == kStoreWaitTimer) {
+        KillTimer(window, kStoreWaitTimer);
+        if (!ShowStoreContent(window, shell->db))
+            SetTimer(window, kStoreWaitTimer, kStoreWaitMs, nullptr);
+    }
+}
+
 // Whether a service request comes from a running plug-in: sent while one runs, by this thread.
 // The request points into the sender's memory and the translation writes through it: honoured for
 // another thread or process, it would have the program read and write wherever that points.
@@ -499,14 +511,7 @@ INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         SetWindowLongPtrW(window, DWLP_MSGRESULT, 0);
         return TRUE;
     case WM_TIMER:
-        if (wParam == kBackupTimer && !BackupRunning())
-            BackUpStore(window, shell->db, kBackupWhenDue);
-        // Killed first: what is shown may bring up a message, whose loop goes on ticking.
-        if (wParam == kStoreWaitTimer) {
-            KillTimer(window, kStoreWaitTimer);
-            if (!ShowStoreContent(window, shell->db))
-                SetTimer(window, kStoreWaitTimer, kStoreWaitMs, nullptr);
-        }
+        OnTimer(window, shell, wParam);
         break;
     case WM_STORE_WAITING:
         ShowErrorMessage(window, IDS_STORE_WAITING);

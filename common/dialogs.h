@@ -1,8 +1,7 @@
 // The small user-interface routines every part of the program uses: the module its dialogs,
 // menus and strings come from, the dialog icon, the file dialogs, combo selections, the
 // program's folder and the one way a string of the resource module takes values. Everything here
-// runs on the main thread, except GetProgramFolder, FillInserts and ResourceString, which any
-// thread may call.
+// runs on the main thread, except GetProgramFolder and FillInserts, which any thread may call.
 #pragma once
 
 #include <windows.h>

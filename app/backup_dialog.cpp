@@ -100,11 +100,11 @@ void OnRestore(HWND dialog)
         ShowErrorMessage(dialog, IDS_BACKUP_UNREADABLE, path.c_str());
         return;
     }
-    wchar_t format[128] = {}, text[256] = {}, title[128] = {};
-    LoadStringW(GetResourceModule(), IDS_RESTORE_CONFIRM, format, 128);
-    _snwprintf(text, 255, format, TimeText(state->files[index].time).c_str(), static_cast<int>(state->pairs[index]));
+    wchar_t title[128] = {};
+    std::wstring text =
+        ResourceString(IDS_RESTORE_CONFIRM, {TimeText(state->files[index].time), std::to_wstring(state->pairs[index])});
     GetWindowTextW(dialog, title, 128);
-    if (MessageBoxW(dialog, text, title, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    if (MessageBoxW(dialog, text.c_str(), title, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     if (RestoreStore(dialog, state->db, path))
         EndDialog(dialog, 1);

@@ -30,7 +30,15 @@ bool ChooseDatabase(HWND window, int mode, wchar_t *path)
         if (DialogBoxParamW(GetResourceModule(), MAKEINTRESOURCEW(IDD_NEW_DATABASE), window,
                             NewDatabaseDialog, reinterpret_cast<LPARAM>(path)) != 1)
             return false;
-        sqlite3_close(OpenPhraseStore(path, true));
+        // The name was free a moment ago, yet the store may still not be made (its journal
+        // cannot be, say): that is said as such, never as a file that is no phrase store.
+        int failure = SQLITE_OK;
+        sqlite3 *made = OpenPhraseStore(path, true, &failure);
+        if (!made) {
+            ShowStoreFailure(window, IDS_DB_NOT_CREATED, failure, true, path);
+            return false;
+        }
+        sqlite3_close(made);
         return true;
     }
     wchar_t name[MAX_PATH] = {};
@@ -67,24 +75,25 @@ struct MergeTarget {
     sqlite3 *db;
 };
 
-// Once the other store is read: the open one as it stands is kept first.
-void BackUpBeforeMerge(void *context)
+// Once the other store is read: the open one as it stands is kept first, or the user chooses to
+// go on without a backup.
+bool BackUpBeforeMerge(void *context)
 {
     MergeTarget *merge = static_cast<MergeTarget *>(context);
-    BackUpStore(merge->window, merge->db, kBackupBeforeChange);
+    return BackUpStore(merge->window, merge->db, kBackupBeforeChange);
 }
 
 void ShowMergeSummary(HWND window, const MergeCounts &counts)
 {
-    wchar_t title[128] = {}, format[160] = {}, text[320] = {};
+    wchar_t title[128] = {};
     GetWindowTextW(window, title, 128);
-    LoadStringW(GetResourceModule(), IDS_MERGE_SUMMARY, format, 160);
-    _snwprintf(text, 319, format, counts.pairs, counts.categories, counts.languages, counts.ratings, counts.pairsThere,
-               counts.ratingsThere);
-    std::wstring message = text;
+    std::wstring message =
+        ResourceString(IDS_MERGE_SUMMARY, {std::to_wstring(counts.pairs), std::to_wstring(counts.categories),
+                                           std::to_wstring(counts.languages), std::to_wstring(counts.ratings),
+                                           std::to_wstring(counts.pairsThere), std::to_wstring(counts.ratingsThere)});
     // Pairs the other store lists under no category (or no language) it has cannot be told apart.
     if (counts.pairsLeft > 0)
-        message += L"\n" + FormatWithNumber(IDS_MERGE_LEFT, counts.pairsLeft);
+        message += L"\n" + ResourceString(IDS_MERGE_LEFT, {std::to_wstring(counts.pairsLeft)});
     MessageBoxW(window, message.c_str(), title, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -107,6 +116,8 @@ bool MergeDatabase(HWND window, sqlite3 *db)
         ReportNotAStore(window, path);
     else if (result == kForeignReviewTables)
         ShowErrorMessage(window, IDS_REVIEW_FOREIGN_TABLES);
+    else if (result == kMergeStopped)
+        return false;
     else if (result != SQLITE_OK)
         ShowStoreFailure(window, IDS_NOT_MERGED, result, true, path);
     else

@@ -32,9 +32,10 @@
 #include "speech/speech_settings.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
+#include "store/statement.h"
+#include "ui/store_failure.h"
 #include "translate/translate.h"
 #include "ui/list_rows.h"
-#include "ui/store_failure.h"
 
 static ShellState *ShellOf(HWND window)
 {
@@ -55,6 +56,29 @@ static void SelectLastCategory(HWND window)
             return;
         }
     }
+}
+
+// While another program held the store at start, this timer looks again every half second and
+// shows the store once it can be read; the message saying so comes once the window shows.
+constexpr UINT_PTR kStoreWaitTimer = 0x4C53;
+constexpr UINT kStoreWaitMs = 500;
+constexpr UINT WM_STORE_WAITING = WM_APP + 1;
+
+// Reads the store into the selectors and the list, and says what could not be read. False, with
+// nothing read, while another program holds the store: a start does not wait for it, or the
+// window would not come for as long as the other program keeps it.
+static bool ShowStoreContent(HWND window, sqlite3 *db)
+{
+    if (StoreHeldNow(db))
+        return false;
+    // A review table left alone by another program is matched at once, so that deleting a pair
+    // never fails on the one that is gone; a store that cannot be written stays as it is.
+    RepairReviewTables(db);
+    if (!FillSelectors(window, db))
+        ShowStoreFailure(window, IDS_SELECTORS_NOT_READ, LastFailure(db), false);
+    SelectLastCategory(window);
+    FillPhraseList(window, db);
+    return true;
 }
 
 static BOOL OnInitDialog(HWND window, ShellState *shell)
@@ -85,18 +109,15 @@ static BOOL OnInitDialog(HWND window, ShellState *shell)
         EndDialog(window, 0);
         return FALSE;
     }
-    // A review table left alone by another program is matched at once, so that deleting a pair
-    // never fails on the one that is gone; a store that cannot be written stays as it is.
-    RepairReviewTables(shell->db);
-
     SendDlgItemMessageW(window, IDC_PHRASE, EM_LIMITTEXT, 120, 0);
     SendDlgItemMessageW(window, IDC_TRANSLATION, EM_LIMITTEXT, 120, 0);
-    FillSelectors(window, shell->db);
-    SelectLastCategory(window);
     const UINT headings[2] = {IDS_COLUMN_PHRASE, IDS_COLUMN_TRANSLATION};
     PrepareListColumns(GetDlgItem(window, IDC_PHRASE_LIST), 2, headings);
     AttachPhraseRows(GetDlgItem(window, IDC_PHRASE_LIST));
-    FillPhraseList(window, shell->db);
+    if (!ShowStoreContent(window, shell->db)) {
+        SetTimer(window, kStoreWaitTimer, kStoreWaitMs, nullptr);
+        PostMessageW(window, WM_STORE_WAITING, 0, 0);
+    }
     BeginPhraseFind(window);
     SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window, IDC_PHRASE)), TRUE);
     LoadPlugins(window, shell);
@@ -182,10 +203,11 @@ static void SwitchInterfaceLanguage(HWND window)
     MessageBoxW(window, text, title, MB_OK | MB_ICONINFORMATION);
 }
 
-// Before an operation that may change many pairs, the store as it stands is kept.
-static void BackUpBeforeChange(HWND window, sqlite3 *db)
+// Before an operation that may change many pairs, the store as it stands is kept; without a
+// backup it goes on only when the user says so.
+static bool BackUpBeforeChange(HWND window, sqlite3 *db)
 {
-    BackUpStore(window, db, kBackupBeforeChange);
+    return BackUpStore(window, db, kBackupBeforeChange);
 }
 
 // A text file imported into the category and languages the window shows.
@@ -215,6 +237,15 @@ static void ShowBackups(HWND window, sqlite3 *db)
     RefillSelector(window, db, TRUE, IDC_CATEGORY, TRUE);
     RefillLanguageSelectors(window, db, TRUE);
     FillPhraseList(window, db);
+}
+
+// Another store opened shows itself: one the start is still waiting for is no longer wanted.
+static void OpenStore(HWND window, ShellState *shell, int mode)
+{
+    sqlite3 *before = shell->db;
+    OpenDatabase(window, shell, mode);
+    if (shell->db != before)
+        KillTimer(window, kStoreWaitTimer);
 }
 
 static void EmptyEntryFields(HWND window)
@@ -322,10 +353,10 @@ static void OnCommand(HWND window, ShellState *shell, UINT command, UINT notific
         break;
     }
     case IDM_OPEN_DATABASE:
-        OpenDatabase(window, shell, kOpenFromDialog);
+        OpenStore(window, shell, kOpenFromDialog);
         break;
     case IDM_NEW_DATABASE:
-        OpenDatabase(window, shell, kOpenNewDatabase);
+        OpenStore(window, shell, kOpenNewDatabase);
         break;
     case IDM_MERGE_STORE:
         WaitForBulkDownload();
@@ -350,7 +381,7 @@ static void OnCommand(HWND window, ShellState *shell, UINT command, UINT notific
         break;
     default:
         if (command >= IDM_DATABASE_FIRST && command <= IDM_DATABASE_LAST)
-            OpenDatabase(window, shell, static_cast<int>(command));
+            OpenStore(window, shell, static_cast<int>(command));
         else if (command >= IDM_PLUGIN_FIRST && command <= IDM_PLUGIN_LAST)
             RunPlugin(window, shell, static_cast<int>(command - IDM_PLUGIN_FIRST));
         break;
@@ -391,6 +422,18 @@ static void OnPhraseListNotify(HWND window, ShellState *shell, NMHDR *header)
     }
     default:
         break;
+    }
+}
+
+static void OnTimer(HWND window, ShellState *shell, UINT_PTR timer)
+{
+    if (timer == kBackupTimer && !BackupRunning())
+        BackUpStore(window, shell->db, kBackupWhenDue);
+    // Killed first: what is shown may bring up a message, whose loop goes on ticking.
+    if (timer == kStoreWaitTimer) {
+        KillTimer(window, kStoreWaitTimer);
+        if (!ShowStoreContent(window, shell->db))
+            SetTimer(window, kStoreWaitTimer, kStoreWaitMs, nullptr);
     }
 }
 
@@ -468,8 +511,10 @@ INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         SetWindowLongPtrW(window, DWLP_MSGRESULT, 0);
         return TRUE;
     case WM_TIMER:
-        if (wParam == kBackupTimer && !BackupRunning())
-            BackUpStore(window, shell->db, kBackupWhenDue);
+        OnTimer(window, shell, wParam);
+        break;
+    case WM_STORE_WAITING:
+        ShowErrorMessage(window, IDS_STORE_WAITING);
         break;
     case WM_INITMENU: {
         wchar_t folder[MAX_PATH];

@@ -98,11 +98,11 @@ bool RefillSelector(HWND window, sqlite3 *db, BOOL keep, int controlId, BOOL cat
     return true;
 }
 
-void FillSelectors(HWND window, sqlite3 *db)
+bool FillSelectors(HWND window, sqlite3 *db)
 {
-    RefillSelector(window, db, FALSE, IDC_TARGET_LANGUAGE, FALSE);
-    RefillSelector(window, db, FALSE, IDC_SOURCE_LANGUAGE, FALSE);
-    RefillSelector(window, db, FALSE, IDC_CATEGORY, TRUE);
+    bool target = RefillSelector(window, db, FALSE, IDC_TARGET_LANGUAGE, FALSE);
+    bool source = RefillSelector(window, db, FALSE, IDC_SOURCE_LANGUAGE, FALSE);
+    return RefillSelector(window, db, FALSE, IDC_CATEGORY, TRUE) && target && source;
 }
 
 void RefillLanguageSelectors(HWND window, sqlite3 *db, BOOL keep)

@@ -13,8 +13,8 @@
 constexpr LPARAM kNoCategoryItem = -2;
 
 // Refills the three selectors: target language on the second item, source language and category
-// on the first.
-void FillSelectors(HWND window, sqlite3 *db);
+// on the first. False when one of them could not be read (it is left as it was).
+bool FillSelectors(HWND window, sqlite3 *db);
 
 // Refills one combo box with categories (categories != FALSE) or languages. With keep set the
 // selected record stays selected wherever it now stands; when it has gone, the item at its old

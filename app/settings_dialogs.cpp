@@ -162,21 +162,19 @@ bool ConfirmSettingsDelete(HWND dialog, const SettingsKind &kind, HWND list)
     for (size_t at; (at = sql.find(L"%s")) != std::wstring::npos;)
         sql.replace(at, 2, idList);
     wchar_t count[24] = {};
-    wchar_t caption[128] = {}, format[128] = {};
+    wchar_t caption[128] = {};
     GetWindowTextW(dialog, caption, 128);
-    std::vector<wchar_t> question(512 + 1024, L'\0');
+    std::wstring question;
     if (!QueryFirstText(Connection(dialog), sql.c_str(), count, 24)) {
-        LoadStringW(GetResourceModule(), IDS_CONFIRM_DELETE, question.data(), static_cast<int>(question.size()));
+        question = ResourceString(IDS_CONFIRM_DELETE);
     } else if (ids.size() == 1) {
         int row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
         std::wstring name = RowText(list, row, kind.nameColumn).substr(0, 1024);
-        LoadStringW(GetResourceModule(), IDS_DELETE_ONE, format, 128);
-        _snwprintf(question.data(), question.size() - 1, format, name.c_str(), _wtoi(count));
+        question = ResourceString(IDS_DELETE_ONE, {name, std::to_wstring(_wtoi(count))});
     } else {
-        LoadStringW(GetResourceModule(), IDS_DELETE_SEVERAL, format, 128);
-        _snwprintf(question.data(), question.size() - 1, format, static_cast<int>(ids.size()), _wtoi(count));
+        question = ResourceString(IDS_DELETE_SEVERAL, {std::to_wstring(ids.size()), std::to_wstring(_wtoi(count))});
     }
-    return MessageBoxW(list, question.data(), caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    return MessageBoxW(list, question.c_str(), caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void OnListNotify(HWND dialog, const SettingsKind &kind, NMHDR *header)

@@ -12,11 +12,8 @@ void SetMainWindowTitle(HWND window, const wchar_t *databasePath)
     CopyBounded(name, databasePath, MAX_PATH);
     PathStripPathW(name);
     PathRemoveExtensionW(name);
-    wchar_t format[128] = {};
-    LoadStringW(GetResourceModule(), IDS_TITLE_FORMAT, format, 128);
-    wchar_t title[1024];
-    FormatWithText(title, 1024, format, name);
-    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title));
+    std::wstring title = ResourceString(IDS_TITLE_FORMAT, {name});
+    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str()));
 }
 
 void RestrictLibrarySearch()

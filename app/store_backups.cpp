@@ -14,7 +14,8 @@ namespace {
 
 // Set while a backup or a restore runs: the steps let some messages through.
 bool running = false;
-// A backup that failed by itself (not asked for) is told once per run of the program.
+// A backup that failed by itself (not asked for) is told once per run of the program, and not at
+// all once one before a change has been asked about.
 bool failureTold = false;
 // This program's own writes since the last backup it took, as the connection counts them: the
 // file's time of last write alone may lag while the store stays open.
@@ -39,6 +40,19 @@ std::wstring FailureDetail(int result, const std::wstring &store)
     if (cause)
         LoadStringW(GetResourceModule(), cause, text, 128);
     return (cause ? std::wstring(text) + L"\n" : std::wstring()) + BackupFolder(store);
+}
+
+// A change that many pairs go through is not made without a way back unless the user says so.
+bool AskToGoOnWithout(HWND owner, const std::wstring &detail)
+{
+    wchar_t title[128] = {};
+    GetWindowTextW(owner, title, 128);
+    std::wstring question = ResourceString(IDS_BACKUP_ASK) + L"\n" + detail;
+    // The question's own message loop goes on delivering the minute's timer.
+    running = true;
+    int answer = MessageBoxW(owner, question.c_str(), title, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    running = false;
+    return answer == IDYES;
 }
 
 }  // namespace
@@ -83,7 +97,12 @@ bool BackUpStore(HWND owner, sqlite3 *db, BackupOccasion occasion, std::wstring 
     // again: the next check tries once more.
     if (occasion == kBackupWhenDue && (result == SQLITE_BUSY || result == SQLITE_LOCKED))
         return false;
-    bool asked = occasion == kBackupNow || occasion == kBackupBeforeRestore;
+    // Asked about, the failure has been told: the backups taken by themselves say it no more.
+    if (occasion == kBackupBeforeChange || occasion == kBackupBeforeRestore) {
+        failureTold = true;
+        return AskToGoOnWithout(owner, FailureDetail(result, store));
+    }
+    bool asked = occasion == kBackupNow;
     if (!asked && failureTold)
         return false;
     // Marked before the message shows: its own message loop goes on delivering the minute's timer.

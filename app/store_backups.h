@@ -21,9 +21,12 @@ enum BackupOccasion {
 constexpr UINT_PTR kBackupTimer = 0x4C42;
 
 // Backs the store db up as the occasion asks, then thins its old backups (not before a restore).
-// made, when given, gets the new backup's path, empty when none was needed. False when a backup
-// was needed and could not be made: the user has been told, asked for (kBackupNow) or before a
-// restore every time, otherwise once per run of the program.
+// made, when given, gets the new backup's path, empty when none was needed.
+// Before a change or a restore, a backup that could not be made is said with the question whether
+// to go on without one, No being the default: true when the change may go on (backed up, nothing
+// to back up, or Yes), false when it must not. Otherwise false when a backup was needed and could
+// not be made: the user has been told, asked for (kBackupNow) every time, when due once per run
+// of the program.
 bool BackUpStore(HWND owner, sqlite3 *db, BackupOccasion occasion, std::wstring *made = nullptr);
 
 // Replaces the content of the store db with the backup's, after backing the current content up.

@@ -49,7 +49,8 @@ struct TextImportContext {
     std::wstring categoryName;
     long long sourceLanguageId;
     long long targetLanguageId;
-    void (*beforeChange)(HWND owner, sqlite3 *db);   // runs once the import is decided on
+    // Runs once the import is decided on; false stops it there, with nothing changed.
+    bool (*beforeChange)(HWND owner, sqlite3 *db);
 };
 
 // What the dialog works on: the open file, its directives, and the settings it fills.

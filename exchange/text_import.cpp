@@ -72,13 +72,12 @@ bool StoreRecord(const TextRecord &record, const TextImportSettings &settings, K
 
 void ShowTextSummary(HWND owner, const TextImportCounts &counts)
 {
-    wchar_t title[128] = {}, format[128] = {}, text[256] = {};
+    wchar_t title[128] = {};
     GetWindowTextW(owner, title, 128);
-    LoadStringW(GetResourceModule(), IDS_TEXT_SUMMARY, format, 128);
-    _snwprintf(text, 255, format, counts.added, counts.held, counts.unusable);
-    std::wstring message = text;
+    std::wstring message = ResourceString(IDS_TEXT_SUMMARY, {std::to_wstring(counts.added), std::to_wstring(counts.held),
+                                                            std::to_wstring(counts.unusable)});
     if (counts.unusable > 0)
-        message += L"\n" + FormatWithNumber(IDS_TEXT_FIRST_UNUSABLE, counts.firstUnusableLine);
+        message += L"\n" + ResourceString(IDS_TEXT_FIRST_UNUSABLE, {std::to_wstring(counts.firstUnusableLine)});
     MessageBoxW(owner, message.c_str(), title, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -90,7 +89,7 @@ void ShowTextFailure(HWND owner, TextFailure failure, int line, const std::wstri
               : failure == TextFailure::Unterminated ? IDS_TEXT_UNTERMINATED
               : failure == TextFailure::TooLong      ? IDS_TEXT_TOO_LONG
                                                      : IDS_TEXT_UNREADABLE;
-    std::wstring message = FormatWithNumber(what, line) + L"\n" + path;
+    std::wstring message = ResourceString(what, {std::to_wstring(line)}) + L"\n" + path;
     wchar_t title[128] = {};
     GetWindowTextW(owner, title, 128);
     MessageBoxW(owner, message.c_str(), title, MB_ICONERROR);
@@ -172,8 +171,8 @@ bool ImportTextFile(HWND owner, sqlite3 *db, const TextImportContext &context)
         ShowErrorMessage(owner, IDS_TEXT_NO_LANGUAGES, path);
         return false;
     }
-    if (context.beforeChange)
-        context.beforeChange(owner, db);
+    if (context.beforeChange && !context.beforeChange(owner, db))
+        return false;
     WorkProgress progress = BeginWorkProgress(owner, IDS_IMPORTING, false);
     ProgressSteps steps = WorkProgressSteps(&progress);
     TextImportCounts counts;

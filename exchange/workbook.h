@@ -20,8 +20,9 @@ bool WriteWorkbook(sqlite3 *db, int categoryId, bool reversed, const std::wstrin
 // Asks for a workbook and adds its rows to the store; a message then says how many pairs were
 // added, how many the store held already and how many rows were of no use, or why nothing was
 // stored. Returns whether the store took any rows. beforeChange, when given, runs once the file
-// is chosen and before anything is stored (the program backs the store up there).
-bool ImportWorkbook(HWND owner, sqlite3 *db, void (*beforeChange)(HWND owner, sqlite3 *db) = nullptr);
+// is chosen and before anything is stored (the program backs the store up there); false from it
+// ends the import with nothing stored or said.
+bool ImportWorkbook(HWND owner, sqlite3 *db, bool (*beforeChange)(HWND owner, sqlite3 *db) = nullptr);
 
 // Where an import's time goes, in seconds. The rows are stored while the file is parsed, so the
 // store's time overlaps the parse's.
@@ -35,6 +36,7 @@ struct ImportTimings {
 constexpr int kImportUnreadable = -1;   // the file could not be read, or is not well-formed
 constexpr int kImportNotStored = -2;    // the store failed (locked by another program past the
                                         // busy timeout, a full disk, already in a transaction)
+constexpr int kImportNotStarted = -3;   // no worker could be started to store the rows
 
 // What an import did.
 struct ImportCounts {
@@ -48,7 +50,11 @@ struct ImportCounts {
 // pairs the store holds already (an earlier row of the same file included). A file that cannot
 // be read or parsed changes nothing, and neither does a store that fails at any step: the import
 // stops there and leaves the store as it was. Returns the number of rows stored, or one of the
-// two results above. timings, when given, receives where the time went; cause, when given,
+// three results above. timings, when given, receives where the time went; cause, when given,
 // SQLite's code for why the store failed; counts, when given, what the import did.
 int ImportWorkbookFile(sqlite3 *db, const std::wstring &path, ImportTimings *timings = nullptr, int *cause = nullptr,
                        ImportCounts *counts = nullptr);
+
+// Lets tests make the store worker fail to start (true), as a system short of threads or memory
+// would, or start again (false).
+void SetImportWorkerRefused(bool refused);

@@ -33,6 +33,9 @@ struct ImportRow {
     std::wstring cells[5];
 };
 
+// Set by tests: no store worker starts.
+bool g_workerRefused = false;
+
 // Rows go from the parse to the store worker in batches of this many.
 constexpr size_t kBatchRows = 256;
 
@@ -466,14 +469,19 @@ DWORD WINAPI StoreRows(void *parameter)
 // Says what an import did: pairs added, pairs the store held already, rows of no use.
 void ShowImportSummary(HWND owner, const ImportCounts &counts)
 {
-    wchar_t title[128] = {}, format[128] = {}, text[256] = {};
+    wchar_t title[128] = {};
     GetWindowTextW(owner, title, 128);
-    LoadStringW(GetResourceModule(), IDS_IMPORT_SUMMARY, format, 128);
-    _snwprintf(text, 255, format, counts.added, counts.held, counts.unusable);
-    MessageBoxW(owner, text, title, MB_OK | MB_ICONINFORMATION);
+    std::wstring text = ResourceString(IDS_IMPORT_SUMMARY, {std::to_wstring(counts.added), std::to_wstring(counts.held),
+                                                           std::to_wstring(counts.unusable)});
+    MessageBoxW(owner, text.c_str(), title, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace
+
+void SetImportWorkerRefused(bool refused)
+{
+    g_workerRefused = refused;
+}
 
 int ImportWorkbookFile(sqlite3 *db, const std::wstring &path, ImportTimings *timings, int *cause, ImportCounts *counts)
 {
@@ -494,7 +502,7 @@ int ImportWorkbookFile(sqlite3 *db, const std::wstring &path, ImportTimings *tim
     InitializeConditionVariable(&queue.changed);
     InitializeConditionVariable(&queue.taken);
     StoreWork work = {db, &queue, 0, 0, false, false, 0, SQLITE_OK};
-    HANDLE worker = CreateThread(nullptr, 0, StoreRows, &work, 0, nullptr);
+    HANDLE worker = g_workerRefused ? nullptr : CreateThread(nullptr, 0, StoreRows, &work, 0, nullptr);
     bool parsed = false;
     if (worker) {
         parsed = ParseWorkbook(file, &queue, timings);
@@ -503,6 +511,9 @@ int ImportWorkbookFile(sqlite3 *db, const std::wstring &path, ImportTimings *tim
     }
     CloseHandle(file);
     DeleteCriticalSection(&queue.lock);
+    // Nothing was parsed then: the file is not to blame.
+    if (!worker)
+        return kImportNotStarted;
     timings->store = work.seconds;
     if (cause)
         *cause = work.cause;
@@ -514,18 +525,20 @@ int ImportWorkbookFile(sqlite3 *db, const std::wstring &path, ImportTimings *tim
     return work.stored;
 }
 
-bool ImportWorkbook(HWND owner, sqlite3 *db, void (*beforeChange)(HWND owner, sqlite3 *db))
+bool ImportWorkbook(HWND owner, sqlite3 *db, bool (*beforeChange)(HWND owner, sqlite3 *db))
 {
     wchar_t path[MAX_PATH];
     if (!AskFileName(owner, path, FALSE, L"xml", IDS_FILTER_XML))
         return false;
-    if (beforeChange)
-        beforeChange(owner, db);
+    if (beforeChange && !beforeChange(owner, db))
+        return false;
     int cause = SQLITE_OK;
     ImportCounts counts;
     int stored = ImportWorkbookFile(db, path, nullptr, &cause, &counts);
     if (stored == kImportNotStored)
         ShowStoreFailure(owner, IDS_NOT_IMPORTED, cause, true, path);
+    else if (stored == kImportNotStarted)
+        ShowErrorMessage(owner, IDS_IMPORT_NOT_STARTED, path);
     else if (stored == kImportUnreadable)
         ShowErrorMessage(owner, IDS_NOT_A_WORKBOOK, path);
     else

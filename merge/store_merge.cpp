@@ -338,7 +338,7 @@ int MergeRatings(sqlite3 *db, const OtherStore &other, const std::unordered_map<
 }  // namespace
 
 int MergeStore(sqlite3 *db, const std::wstring &otherPath, MergeCounts *counts, const ProgressSteps *steps,
-               void (*beforeChange)(void *context), void *context)
+               bool (*beforeChange)(void *context), void *context)
 {
     *counts = MergeCounts();
     std::wstring openPath = StoreFilePath(db);
@@ -350,8 +350,8 @@ int MergeStore(sqlite3 *db, const std::wstring &otherPath, MergeCounts *counts, 
         return result;
     if (!sqlite3_get_autocommit(db))
         return SQLITE_MISUSE;
-    if (beforeChange)
-        beforeChange(context);
+    if (beforeChange && !beforeChange(context))
+        return kMergeStopped;
     // The write lock first, so that no other writer comes between what is read here and written.
     if (RunStatement(db, L"Begin Immediate") != SQLITE_DONE)
         return FailureOf(db);

@@ -20,12 +20,14 @@ struct MergeCounts {
 // MergeStore's results besides SQLite's codes (SQLITE_OK: merged).
 constexpr int kMergeSameStore = -10;   // the other file is the open store itself
 constexpr int kMergeNotAStore = -11;   // the other file cannot be read as a phrase store
+constexpr int kMergeStopped = -12;     // beforeChange said not to go on
 // kForeignReviewTables (-3): the open store's review tables are another program's
 
 // Merges the store at otherPath into db in one transaction: on any failure the open store is as
 // it was. The other store is opened read-only and read in one read transaction, then closed;
 // beforeChange, when given, runs after that and before anything is written (the program backs
-// the open store up there). steps, when given, is told now and then done out of total of the
-// other store's pairs and ratings; the merge runs to its end whatever it returns.
+// the open store up there): false from it ends the merge there, with kMergeStopped. steps, when
+// given, is told now and then done out of total of the other store's pairs and ratings; the merge
+// runs to its end whatever it returns.
 int MergeStore(sqlite3 *db, const std::wstring &otherPath, MergeCounts *counts, const ProgressSteps *steps = nullptr,
-               void (*beforeChange)(void *context) = nullptr, void *context = nullptr);
+               bool (*beforeChange)(void *context) = nullptr, void *context = nullptr);

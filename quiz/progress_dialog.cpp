@@ -64,13 +64,6 @@ ProgressDialogState *StateOf(HWND dialog)
     return reinterpret_cast<ProgressDialogState *>(GetWindowLongPtrW(dialog, DWLP_USER));
 }
 
-std::wstring Loaded(UINT id)
-{
-    wchar_t text[128] = {};
-    LoadStringW(GetResourceModule(), id, text, 128);
-    return text;
-}
-
 int Ask(HWND dialog, const std::wstring &question)
 {
     wchar_t title[128] = {};
@@ -78,22 +71,25 @@ int Ask(HWND dialog, const std::wstring &question)
     return MessageBoxW(dialog, question.c_str(), title, MB_YESNO | MB_ICONQUESTION);
 }
 
-// Which weights the review schedules with, in static 33.
+// Which weights the review schedules with, in static 33. Weights that cannot be read are said:
+// the defaults shown instead would hide a store the review cannot schedule from, or a damaged row.
 void ShowWeightsInUse(HWND dialog)
 {
     FsrsWeights weights;
     UnixTime time = 0;
     int reviews = 0;
-    ReadReviewWeights(StateOf(dialog)->db, &weights, &time, &reviews);
-    std::wstring text = Loaded(IDS_WEIGHTS_DEFAULT);
-    if (reviews > 0) {
+    bool damaged = false;
+    std::wstring text;
+    if (ReadReviewWeights(StateOf(dialog)->db, &weights, &time, &reviews, &damaged) != SQLITE_OK || damaged) {
+        text = ResourceString(IDS_WEIGHTS_UNREADABLE);
+    } else if (reviews > 0) {
         CalendarDate date = DateFromDays(LearningDay(time));
-        wchar_t day[16], line[160];
+        wchar_t day[16];
         _snwprintf(day, 16, L"%04d-%02u-%02u", date.year, date.month, date.day);
         day[15] = 0;
-        _snwprintf(line, 159, Loaded(IDS_WEIGHTS_FITTED).c_str(), reviews, day);
-        line[159] = 0;
-        text = line;
+        text = ResourceString(IDS_WEIGHTS_FITTED, {std::to_wstring(reviews), day});
+    } else {
+        text = ResourceString(IDS_WEIGHTS_DEFAULT);
     }
     SetDlgItemTextW(dialog, IDC_PROGRESS_WEIGHTS, text.c_str());
 }
@@ -103,7 +99,7 @@ void SetFitRunning(HWND dialog, bool running)
     static wchar_t fitText[64];
     if (running)
         GetDlgItemTextW(dialog, IDC_PROGRESS_FIT, fitText, 64);
-    SetDlgItemTextW(dialog, IDC_PROGRESS_FIT, running ? Loaded(IDS_FIT_STOP).c_str() : fitText);
+    SetDlgItemTextW(dialog, IDC_PROGRESS_FIT, running ? ResourceString(IDS_FIT_STOP).c_str() : fitText);
     EnableWindow(GetDlgItem(dialog, IDC_PROGRESS_DEFAULTS), !running);
 }
 
@@ -134,12 +130,10 @@ void OnFit(HWND dialog)
     }
     if (scored < kLeastFitRatings || pairs < kLeastFitPairs) {
         delete job;
-        wchar_t text[200];
-        _snwprintf(text, 199, Loaded(IDS_FIT_TOO_LITTLE).c_str(), scored, pairs);
-        text[199] = 0;
+        std::wstring text = ResourceString(IDS_FIT_TOO_LITTLE, {std::to_wstring(scored), std::to_wstring(pairs)});
         wchar_t title[128] = {};
         GetWindowTextW(dialog, title, 128);
-        MessageBoxW(dialog, text, title, MB_OK | MB_ICONINFORMATION);
+        MessageBoxW(dialog, text.c_str(), title, MB_OK | MB_ICONINFORMATION);
         return;
     }
     ReadReviewWeights(state->db, &job->start);
@@ -154,10 +148,8 @@ void OnFit(HWND dialog)
 
 void OnFitEpoch(HWND dialog, int epoch, int epochs)
 {
-    wchar_t text[160];
-    _snwprintf(text, 159, Loaded(IDS_FIT_RUNNING).c_str(), epoch + 1, epochs);
-    text[159] = 0;
-    SetDlgItemTextW(dialog, IDC_PROGRESS_WEIGHTS, text);
+    std::wstring text = ResourceString(IDS_FIT_RUNNING, {std::to_wstring(epoch + 1), std::to_wstring(epochs)});
+    SetDlgItemTextW(dialog, IDC_PROGRESS_WEIGHTS, text.c_str());
 }
 
 std::wstring Figure(double value)
@@ -183,10 +175,8 @@ void OnFitDone(HWND dialog)
     ShowWeightsInUse(dialog);
     if (stopped)
         return;
-    wchar_t text[256];
-    _snwprintf(text, 255, Loaded(IDS_FIT_RESULT).c_str(), after.count, Figure(before.logLoss).c_str(),
-               Figure(before.rmse).c_str(), Figure(after.logLoss).c_str(), Figure(after.rmse).c_str());
-    text[255] = 0;
+    std::wstring text = ResourceString(IDS_FIT_RESULT, {std::to_wstring(after.count), Figure(before.logLoss),
+                                                        Figure(before.rmse), Figure(after.logLoss), Figure(after.rmse)});
     if (Ask(dialog, text) != IDYES)
         return;
     int result2 = StoreReviewWeights(state->db, result, UnixNow(), after.count, after.logLoss, after.rmse);
@@ -197,7 +187,7 @@ void OnFitDone(HWND dialog)
 
 void OnDefaults(HWND dialog)
 {
-    if (Ask(dialog, Loaded(IDS_FIT_DEFAULTS_ASK)) != IDYES)
+    if (Ask(dialog, ResourceString(IDS_FIT_DEFAULTS_ASK)) != IDYES)
         return;
     int result = StoreReviewWeights(StateOf(dialog)->db, DefaultFsrsWeights(), UnixNow(), 0, 0, 0);
     if (result != SQLITE_OK)

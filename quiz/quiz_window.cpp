@@ -239,18 +239,21 @@ void MoveContent(HWND dialog, QuizState *state, int dy)
     MakeRowsInView(dialog, state);
 }
 
-std::wstring CategoryDescription(sqlite3 *db, int categoryId)
+// The category's description, empty when there is no such category. SQLITE_OK, or SQLite's code
+// when the store could not be read.
+int ReadCategoryDescription(sqlite3 *db, int categoryId, std::wstring *description)
 {
     wchar_t sql[128];
-    std::wstring description;
     sqlite3_stmt *statement = nullptr;
-    if (FormatStatement(sql, 128, L"SELECT DESCRIPTION FROM CATEGORY WHERE ID=%d", categoryId) &&
-        sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-        if (sqlite3_step(statement) == SQLITE_ROW)
-            description = ColumnText(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    return description;
+    if (!FormatStatement(sql, 128, L"SELECT DESCRIPTION FROM CATEGORY WHERE ID=%d", categoryId) ||
+        sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return LastFailure(db);
+    int step = sqlite3_step(statement);
+    if (step == SQLITE_ROW)
+        *description = ColumnText(statement, 0);
+    int result = step == SQLITE_ROW || step == SQLITE_DONE ? SQLITE_OK : LastFailure(db);
+    sqlite3_finalize(statement);
+    return result;
 }
 
 QuizRow MakeQuizRow(const QuizState *state, long long phraseId, const std::wstring &source, const std::wstring &target,
@@ -284,14 +287,15 @@ void LoadReviewRows(QuizState *state)
     std::shuffle(rows.begin() + due, rows.end(), random);
 }
 
-void LoadRows(QuizState *state)
+// SQLITE_OK, or SQLite's code when the category's pairs could not be read to the end.
+int LoadRows(QuizState *state)
 {
     const ControlTemplate &label = state->table->templates[QuizLabel];
     // A resource module without the label template would give no pitch at all.
     state->rowPitch = std::max(1, label.y + label.height);
     if (state->review) {
         LoadReviewRows(state);
-        return;
+        return SQLITE_OK;
     }
     wchar_t sql[128];
     sqlite3_stmt *statement = nullptr;
@@ -299,13 +303,16 @@ void LoadRows(QuizState *state)
                          L"SELECT ID,SOURCE,TARGET,TLANGUAGEID FROM PHRASE WHERE CATEGORYID=%d ORDER BY RANDOM()",
                          state->categoryId) ||
         sqlite3_prepare16_v2(state->db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        return;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+        return LastFailure(state->db);
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         std::wstring source = ColumnText(statement, 1);
         state->table->rows.push_back(MakeQuizRow(state, sqlite3_column_int64(statement, 0), source,
                                                  ColumnText(statement, 2), sqlite3_column_int(statement, 3)));
     }
+    int result = step == SQLITE_DONE ? SQLITE_OK : LastFailure(state->db);
     sqlite3_finalize(statement);
+    return result;
 }
 
 void SetUpScrollBar(HWND dialog, QuizState *state)
@@ -508,7 +515,16 @@ void OnInitDialog(HWND dialog, QuizState *state)
 {
     SetTimer(dialog, kClock, kClockMs, nullptr);
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
-    BuildQuizRows(dialog, state);
+    // Pairs that could not be read are said (another program holding the store, say): a window
+    // without them, or without the category's name, would look like a category that has none.
+    int read = BuildQuizRows(dialog, state);
+    if (read != SQLITE_OK) {
+        KillTimer(dialog, kClock);
+        HWND owner = GetWindow(dialog, GW_OWNER);
+        ShowStoreFailure(owner ? owner : dialog, state->review ? IDS_REVIEW_UNREAD : IDS_QUIZ_UNREAD, read, false);
+        EndDialog(dialog, 0);
+        return;
+    }
     SetDialogIcon(dialog);
     if (state->rows > 0)
         SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(QuizRowControl(dialog, 0, QuizAnswerBox)), TRUE);
@@ -565,11 +581,14 @@ void CaptureTemplateControl(HWND dialog, int controlId, ControlTemplate *capture
     DestroyWindow(control);
 }
 
-void BuildQuizRows(HWND dialog, QuizState *state)
+int BuildQuizRows(HWND dialog, QuizState *state)
 {
     state->correct = 0;
     state->elapsed = 0;
-    std::wstring description = CategoryDescription(state->db, state->categoryId);
+    std::wstring description;
+    int read = ReadCategoryDescription(state->db, state->categoryId, &description);
+    if (read != SQLITE_OK)
+        return read;
     state->rowPitch = 1;
     if (state->table && state->table->tips)
         DestroyWindow(state->table->tips);
@@ -585,20 +604,18 @@ void BuildQuizRows(HWND dialog, QuizState *state)
     for (int k = 0; k < QuizControlCount; k++)
         CaptureTemplateControl(dialog, kBases[k], &state->table->templates[k]);
     state->table->firstTop = state->table->templates[QuizLabel].y;
-    LoadRows(state);
+    read = LoadRows(state);
+    if (read != SQLITE_OK)
+        return read;
     state->rows = static_cast<int>(state->table->rows.size());
     SetUpScrollBar(dialog, state);
 
-    wchar_t format[64] = {};
-    LoadStringW(GetResourceModule(), state->review ? IDS_REVIEW_TITLE : IDS_QUIZ_TITLE, format, 64);
-    // The whole description, however long.
-    std::vector<wchar_t> title(wcslen(format) + description.size() + 1);
-    FormatWithText(title.data(), title.size(), format, description.c_str());
-    state->table->baseTitle = title.data();
+    state->table->baseTitle = ResourceString(state->review ? IDS_REVIEW_TITLE : IDS_QUIZ_TITLE, {description});
     state->titleLength = static_cast<int>(state->table->baseTitle.size());
     SetWindowTextW(dialog, state->table->baseTitle.c_str());
     MakeRowsInView(dialog, state);
     UpdateQuizTitle(dialog, state);
+    return SQLITE_OK;
 }
 
 void UpdateQuizTitle(HWND dialog, QuizState *state)

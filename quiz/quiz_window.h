@@ -78,7 +78,9 @@ int QuizControlId(int row, QuizControl control);
 
 // Captures a template control of the dialog and destroys it.
 void CaptureTemplateControl(HWND dialog, int controlId, ControlTemplate *captured);
-void BuildQuizRows(HWND dialog, QuizState *state);
+// Reads the category's name and pairs (or takes the review's) and makes the rows in view. SQLITE_OK,
+// or SQLite's code when the store could not be read; the window then shows nothing of it.
+int BuildQuizRows(HWND dialog, QuizState *state);
 void UpdateQuizTitle(HWND dialog, QuizState *state);
 void ToggleAnswer(HWND dialog, int row);
 // Says row r's TARGET text (the asked text in reverse mode, the answer otherwise), as stored.

@@ -49,13 +49,15 @@ bool ReadWeights(const std::wstring &text, FsrsWeights *weights)
     return true;
 }
 
-int ReadReviewWeights(sqlite3 *db, FsrsWeights *weights, UnixTime *time, int *reviews)
+int ReadReviewWeights(sqlite3 *db, FsrsWeights *weights, UnixTime *time, int *reviews, bool *damaged)
 {
     *weights = DefaultFsrsWeights();
     if (time)
         *time = 0;
     if (reviews)
         *reviews = 0;
+    if (damaged)
+        *damaged = false;
     sqlite3_stmt *statement = nullptr;
     int result = sqlite3_prepare16_v2(db, L"SELECT WEIGHTS,TIME,REVIEWS FROM REVIEWPARAMS ORDER BY ID DESC LIMIT 1", -1,
                                       &statement, nullptr);
@@ -74,6 +76,8 @@ int ReadReviewWeights(sqlite3 *db, FsrsWeights *weights, UnixTime *time, int *re
                 *time = sqlite3_column_int64(statement, 1);
             if (reviews)
                 *reviews = sqlite3_column_int(statement, 2);
+        } else if (damaged) {
+            *damaged = true;
         }
     }
     sqlite3_finalize(statement);

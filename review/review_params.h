@@ -14,8 +14,10 @@ struct sqlite3;
 
 // The weights in use (the defaults when none were chosen). SQLITE_OK, or SQLite's code when the
 // store could not be read (weights are then the defaults).
-// time and reviews, when given, get the newest row's (0 and 0 for the defaults).
-int ReadReviewWeights(sqlite3 *db, FsrsWeights *weights, UnixTime *time = nullptr, int *reviews = nullptr);
+// time and reviews, when given, get the newest row's (0 and 0 for the defaults). damaged, when
+// given, is set when the newest row is there but cannot be read as weights (the defaults stand in).
+int ReadReviewWeights(sqlite3 *db, FsrsWeights *weights, UnixTime *time = nullptr, int *reviews = nullptr,
+                      bool *damaged = nullptr);
 
 // Keeps weights as the ones in use from now, with what they were fitted on (reviews 0 and the
 // figures 0 for the defaults put back). Inside the caller's transaction when there is one. SQLITE_OK

@@ -2,20 +2,27 @@
 #include "speech/bulk_download.h"
 
 #include <commctrl.h>
-#include <shlwapi.h>
 #include <stdio.h>
 
+#include <string>
+#include <vector>
+#include "ui/dialogs.h"
 #include "resources/resource_ids.h"
 #include "speech/pronunciation.h"
 #include "speech/speech_settings.h"
 #include "sqlite3.h"
 #include "store/statement.h"
-#include "ui/dialogs.h"
+#include "ui/store_failure.h"
 
 namespace {
 
 constexpr DWORD kPauseMs = 3000;
 constexpr DWORD kRefreshMs = 50;
+// The phrases are read this many at a time, each batch in a read of its own: the store is never
+// held while a download runs, and other programs write to it meanwhile.
+constexpr int kBatchPhrases = 256;
+// BulkPass::failure when the pass could not be started at all (no event, no worker thread).
+constexpr int kNotStarted = -1;
 
 // The one pass that may run. Set by the dialog on the main thread before the worker starts;
 // the worker only reads it.
@@ -29,6 +36,8 @@ struct BulkPass {
     // What the pass did, read by the main thread once the worker has ended.
     int fetched = 0, held = 0, failed = 0;
     bool finished = false;      // it went through every phrase, unstopped
+    int failure = SQLITE_OK;    // why it ended early: SQLite's code for a store it could not read,
+                                // or kNotStarted
 };
 
 BulkPass g_pass;
@@ -53,11 +62,56 @@ void Show(int control, UINT message, WPARAM wParam, LPARAM lParam)
         SendDlgItemMessageW(g_pass.dialog, control, message, wParam, lParam);
 }
 
-unsigned CountPhrases(sqlite3 *db)
+// How many phrases the store holds and the highest ID among them: the pass walks those, and
+// leaves pairs stored while it runs to the next one, so that its counter never passes its total.
+// The codes of a statement's failure come from its own calls: the connection's last error may be
+// the main thread's by the time it is asked.
+int CountPhrases(sqlite3 *db, unsigned *total, long long *lastId)
 {
-    wchar_t count[16];
-    QueryFirstText(db, L"SELECT COUNT(*) FROM PHRASE", count, 16);
-    return static_cast<unsigned>(StrToIntW(count));
+    sqlite3_stmt *statement = nullptr;
+    int result = sqlite3_prepare16_v2(db, L"SELECT COUNT(*),MAX(ID) FROM PHRASE", -1, &statement, nullptr);
+    if (result == SQLITE_OK && (result = sqlite3_step(statement)) == SQLITE_ROW) {
+        *total = static_cast<unsigned>(sqlite3_column_int64(statement, 0));
+        *lastId = sqlite3_column_int64(statement, 1);
+        result = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    return result;
+}
+
+// One phrase to pronounce.
+struct Spoken {
+    long long id;
+    wchar_t code[16];
+    std::wstring text;
+};
+
+// The phrases after the one with ID after (from the first when first is set) up to the one with ID
+// last, in ID order, at most a batch of them. SQLITE_OK, or SQLite's code for why they could not
+// be read.
+int ReadBatch(sqlite3 *db, bool first, long long after, long long last, std::vector<Spoken> *batch)
+{
+    batch->clear();
+    const wchar_t *query = g_pass.sources
+        ? L"SELECT P.ID,L.CODE,P.SOURCE FROM PHRASE P JOIN LANGUAGE L ON P.SLANGUAGEID=L.ID "
+          L"WHERE (?1 IS NULL OR P.ID>?1) AND P.ID<=?2 ORDER BY P.ID LIMIT ?3"
+        : L"SELECT P.ID,L.CODE,P.TARGET FROM PHRASE P JOIN LANGUAGE L ON P.TLANGUAGEID=L.ID "
+          L"WHERE (?1 IS NULL OR P.ID>?1) AND P.ID<=?2 ORDER BY P.ID LIMIT ?3";
+    sqlite3_stmt *statement = nullptr;
+    int result = sqlite3_prepare16_v2(db, query, -1, &statement, nullptr);
+    if (result == SQLITE_OK) {
+        if (!first)
+            sqlite3_bind_int64(statement, 1, after);
+        sqlite3_bind_int64(statement, 2, last);
+        sqlite3_bind_int(statement, 3, kBatchPhrases);
+        while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+            Spoken phrase = {sqlite3_column_int64(statement, 0), {}, ColumnText(statement, 2)};
+            lstrcpynW(phrase.code, ColumnText(statement, 1), 16);
+            batch->push_back(phrase);
+        }
+    }
+    sqlite3_finalize(statement);
+    return result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
 // What the dialog shows of the pass: the phrase in hand, the bar and the counter.
@@ -71,65 +125,82 @@ void ShowProgress(const wchar_t *text, int counter, unsigned total)
     Show(IDC_DOWNLOAD_COUNTER, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(shown));
 }
 
-void WalkPhrases(unsigned total)
+// What the dialog was last told, and what it has not been told yet.
+struct Shown {
+    int counter;
+    unsigned total;
+    wchar_t last[128];
+    bool current;
+    DWORD at;
+};
+
+void Pronounce(const Spoken &phrase, Shown *shown)
 {
-    const wchar_t *query = g_pass.sources
-        ? L"SELECT L.CODE,P.SOURCE FROM PHRASE P JOIN LANGUAGE L ON P.SLANGUAGEID=L.ID"
-        : L"SELECT L.CODE,P.TARGET FROM PHRASE P JOIN LANGUAGE L ON P.TLANGUAGEID=L.ID";
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(g_pass.db, query, -1, &statement, nullptr) != SQLITE_OK)
-        return;
-    int counter = 0;
-    wchar_t last[128] = {};
-    bool shown = true;
-    DWORD shownAt = GetTickCount() - kRefreshMs;
-    while (!Stopping() && sqlite3_step(statement) == SQLITE_ROW) {
-        wchar_t code[16];
-        lstrcpynW(code, ColumnText(statement, 0), 16);
-        const wchar_t *text = ColumnText(statement, 1);
-        counter++;
-        Pronunciation pronunciation;
-        int engine = CurrentSpeechEngine();
-        PreparePronunciation(code, text, engine, &pronunciation);
-        bool fetches = (engine == EngineGoogleOnly || engine == EngineSpanishDictOnly) && !pronunciation.exists &&
-                       pronunciation.path[0] != 0;
-        // Each update is a message the main thread must handle: rows that are already cached
-        // pass by far faster than anyone can read, so they are shown a few times a second. A row
-        // about to be fetched is always shown while it is.
-        shown = GetTickCount() - shownAt >= kRefreshMs || fetches;
-        if (shown) {
-            ShowProgress(text, counter, total);
-            shownAt = GetTickCount();
-        } else {
-            lstrcpynW(last, text, 128);
-        }
-        int attempted = 0;
-        bool had = pronunciation.exists;
-        CompletePronunciation(&pronunciation, false, &attempted);
-        if (attempted && GetFileAttributesW(pronunciation.path) != INVALID_FILE_ATTRIBUTES)
-            g_pass.fetched++;
-        else if (attempted)
-            g_pass.failed++;
-        else if (had)
-            g_pass.held++;
-        if (attempted) {
-            g_pause(g_pass.stop, kPauseMs);
-            shownAt = GetTickCount() - kRefreshMs;
-        }
+    shown->counter++;
+    Pronunciation pronunciation;
+    int engine = CurrentSpeechEngine();
+    PreparePronunciation(phrase.code, phrase.text.c_str(), engine, &pronunciation);
+    bool fetches = (engine == EngineGoogleOnly || engine == EngineSpanishDictOnly) && !pronunciation.exists &&
+                   pronunciation.path[0] != 0;
+    // Each update is a message the main thread must handle: rows that are already cached pass by
+    // far faster than anyone can read, so they are shown a few times a second. A row about to be
+    // fetched is always shown while it is.
+    shown->current = GetTickCount() - shown->at >= kRefreshMs || fetches;
+    if (shown->current) {
+        ShowProgress(phrase.text.c_str(), shown->counter, shown->total);
+        shown->at = GetTickCount();
+    } else {
+        lstrcpynW(shown->last, phrase.text.c_str(), 128);
     }
-    if (!shown)
-        ShowProgress(last, counter, total);
-    sqlite3_finalize(statement);
+    int attempted = 0;
+    bool had = pronunciation.exists;
+    CompletePronunciation(&pronunciation, false, &attempted);
+    if (attempted && GetFileAttributesW(pronunciation.path) != INVALID_FILE_ATTRIBUTES)
+        g_pass.fetched++;
+    else if (attempted)
+        g_pass.failed++;
+    else if (had)
+        g_pass.held++;
+    if (attempted) {
+        g_pause(g_pass.stop, kPauseMs);
+        shown->at = GetTickCount() - kRefreshMs;
+    }
+}
+
+// SQLITE_OK once every phrase up to the one with ID last was walked or the pass was told to stop;
+// otherwise the store's code for the batch that could not be read.
+int WalkPhrases(unsigned total, long long last)
+{
+    Shown shown = {0, total, {}, true, GetTickCount() - kRefreshMs};
+    std::vector<Spoken> batch;
+    int result = SQLITE_OK;
+    for (bool first = true; !Stopping(); first = false) {
+        long long after = batch.empty() ? 0 : batch.back().id;
+        result = ReadBatch(g_pass.db, first, after, last, &batch);
+        if (result != SQLITE_OK || batch.empty())
+            break;
+        for (size_t i = 0; i < batch.size() && !Stopping(); i++)
+            Pronounce(batch[i], &shown);
+    }
+    if (!shown.current)
+        ShowProgress(shown.last, shown.counter, total);
+    return result;
 }
 
 DWORD WINAPI BulkDownloadWorker(void *)
 {
-    unsigned total = CountPhrases(g_pass.db);
-    // The 32-bit range: a store of more than 65535 phrases still fills the bar to its end.
-    Show(IDC_DOWNLOAD_PROGRESS, PBM_SETRANGE32, 0, total);
-    WalkPhrases(total);
+    unsigned total = 0;
+    long long last = 0;
+    int result = CountPhrases(g_pass.db, &total, &last);
+    if (result == SQLITE_OK) {
+        // The 32-bit range: a store of more than 65535 phrases still fills the bar to its end.
+        Show(IDC_DOWNLOAD_PROGRESS, PBM_SETRANGE32, 0, total);
+        if (total > 0)
+            result = WalkPhrases(total, last);
+    }
     if (!Stopping()) {
-        g_pass.finished = true;
+        g_pass.failure = result;
+        g_pass.finished = result == SQLITE_OK;
         SendMessageW(g_pass.dialog, WM_CLOSE, 0, 0);
     }
     return 0;
@@ -139,18 +210,24 @@ void OnInitDialog(HWND dialog, sqlite3 *db)
 {
     SetDialogIcon(dialog);
     WaitForBulkDownload();
+    g_pass.failure = SQLITE_OK;
     if (!g_pass.stop)
         g_pass.stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!g_pass.stop)
-        return;
-    ResetEvent(g_pass.stop);
-    InterlockedExchange(&g_pass.stopping, 0);
-    g_pass.db = db;
-    g_pass.dialog = dialog;
-    g_pass.fetched = g_pass.held = g_pass.failed = 0;
-    g_pass.finished = false;
-    g_pass.sources = (GetKeyState(VK_CONTROL) & 0x80) != 0;
-    g_pass.worker = CreateThread(nullptr, 0, BulkDownloadWorker, nullptr, 0, nullptr);
+    if (g_pass.stop) {
+        ResetEvent(g_pass.stop);
+        InterlockedExchange(&g_pass.stopping, 0);
+        g_pass.db = db;
+        g_pass.dialog = dialog;
+        g_pass.fetched = g_pass.held = g_pass.failed = 0;
+        g_pass.finished = false;
+        g_pass.sources = (GetKeyState(VK_CONTROL) & 0x80) != 0;
+        g_pass.worker = CreateThread(nullptr, 0, BulkDownloadWorker, nullptr, 0, nullptr);
+    }
+    // A dialog that nothing would ever fill or close does not stay.
+    if (!g_pass.worker) {
+        g_pass.failure = kNotStarted;
+        EndDialog(dialog, 0);
+    }
 }
 
 }  // namespace
@@ -177,19 +254,28 @@ void DownloadAllPronunciations(HWND owner, sqlite3 *db)
 {
     WaitForBulkDownload();
     g_pass.finished = false;
+    g_pass.failure = SQLITE_OK;
     DialogBoxParamW(GetResourceModule(), MAKEINTRESOURCEW(IDD_DOWNLOAD), owner, BulkDownloadDialog,
                     reinterpret_cast<LPARAM>(db));
-    // A pass that went to its end says what it did, failed downloads included; one stopped with
-    // Escape was the user's own choice.
+    // A pass that went to its end says what it did, failed downloads included; one that could not
+    // read the store says so instead; one stopped with Escape was the user's own choice.
     WaitForBulkDownload();
+    if (g_pass.failure == kNotStarted) {
+        ShowErrorMessage(owner, IDS_DOWNLOAD_NOT_STARTED);
+        return;
+    }
+    if (g_pass.failure != SQLITE_OK) {
+        ShowStoreFailure(owner, IDS_DOWNLOAD_UNREAD, g_pass.failure, false);
+        return;
+    }
     if (!g_pass.finished)
         return;
-    wchar_t title[128] = {}, format[128] = {}, text[256] = {};
+    wchar_t title[128] = {};
     if (owner)
         GetWindowTextW(owner, title, 128);
-    LoadStringW(GetResourceModule(), IDS_DOWNLOAD_SUMMARY, format, 128);
-    _snwprintf(text, 255, format, g_pass.fetched, g_pass.held, g_pass.failed);
-    MessageBoxW(owner, text, title, MB_OK | (g_pass.failed ? MB_ICONWARNING : MB_ICONINFORMATION));
+    std::wstring text = ResourceString(IDS_DOWNLOAD_SUMMARY, {std::to_wstring(g_pass.fetched), std::to_wstring(g_pass.held),
+                                                             std::to_wstring(g_pass.failed)});
+    MessageBoxW(owner, text.c_str(), title, MB_OK | (g_pass.failed ? MB_ICONWARNING : MB_ICONINFORMATION));
 }
 
 INT_PTR CALLBACK BulkDownloadDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

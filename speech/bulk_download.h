@@ -5,7 +5,8 @@
 // One pass runs at a time. Escape ends the dialog at once and stops the pass after the phrase in
 // progress; the worker never touches the dialog once it has been told to stop. The connection
 // stays in use until the worker has ended: whoever closes or replaces it, or starts another
-// pass, waits with WaitForBulkDownload first.
+// pass, waits with WaitForBulkDownload first. The phrases are read a batch at a time, in reads
+// that end before any download starts, so other programs can write to the store while it runs.
 #pragma once
 
 #include <windows.h>
@@ -18,7 +19,8 @@ INT_PTR CALLBACK BulkDownloadDialog(HWND dialog, UINT message, WPARAM wParam, LP
 
 // Runs the dialog modally over db, owned by owner, after any earlier pass has ended; a pass that
 // goes to its end then says in a message box how many pronunciations were downloaded, were
-// there already, and failed to download.
+// there already, and failed to download. A pass that could not start, or could not read the
+// store, says that instead.
 void DownloadAllPronunciations(HWND owner, sqlite3 *db);
 
 // Returns once no bulk download worker runs. The wait is bounded by the download in progress

@@ -16,10 +16,12 @@ typedef long long RecordId;
 // with the three tables and the languages en/English and es/Español. With createNew set the call
 // fails when anything exists at the path and leaves it untouched. Returns null when nothing could
 // be opened, or a new store could not be written whole (no file is left then); otherwise the
-// caller owns the connection and closes it with sqlite3_close.
+// caller owns the connection and closes it with sqlite3_close. failure, when given, gets SQLite's
+// code for why a new store could not be made (SQLITE_OK otherwise).
 // An existing file must not be StoreCheck::NotAStore (CheckPhraseStore); such a file is refused
-// with null.
-sqlite3 *OpenPhraseStore(const wchar_t *path, bool createNew);
+// with null. One that another program holds locked is taken as one at once, without waiting for
+// the lock.
+sqlite3 *OpenPhraseStore(const wchar_t *path, bool createNew, int *failure = nullptr);
 
 // How long a statement waits for another connection (a second copy of the program, a spreadsheet
 // tool, a backup) that holds the file's lock, before it gives up with SQLITE_BUSY.
@@ -40,6 +42,10 @@ enum class StoreCheck {
 // Opening a store refuses NotAStore only: a store locked now, or damaged in part, is still the
 // user's. A copy to restore from must be a PhraseStore.
 StoreCheck CheckPhraseStore(sqlite3 *db);
+
+// Whether another program holds the store locked at this moment, so that a read now would wait
+// for it. Never waits itself.
+bool StoreHeldNow(sqlite3 *db);
 
 // Get-or-create by exact, case-sensitive DESCRIPTION (category) or CODE (language). Return the
 // found or new id, or 0 when nothing could be stored. An existing language keeps its description.

@@ -6,19 +6,32 @@
 #include "store/statement.h"
 #include "store/text.h"
 
-sqlite3 *OpenPhraseStore(const wchar_t *path, bool createNew)
+sqlite3 *OpenPhraseStore(const wchar_t *path, bool createNew, int *failure)
 {
+    int unused = SQLITE_OK;
+    if (!failure)
+        failure = &unused;
+    *failure = SQLITE_OK;
     wchar_t file[MAX_PATH];
     CopyBounded(file, path, MAX_PATH);
     bool existed = GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES;
-    if (createNew && existed)
+    if (createNew && existed) {
+        *failure = SQLITE_CANTOPEN;
         return nullptr;
+    }
 
     sqlite3 *db = OpenStoreConnection(file);
-    if (!db)
+    if (!db) {
+        *failure = SQLITE_CANTOPEN;
         return nullptr;
+    }
     if (existed) {
-        if (CheckPhraseStore(db) != StoreCheck::NotAStore)
+        // The program starts on its last store: waiting here for another program's lock would
+        // keep its window from coming for as long.
+        sqlite3_busy_timeout(db, 0);
+        StoreCheck check = CheckPhraseStore(db);
+        sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+        if (check != StoreCheck::NotAStore)
             return db;
         sqlite3_close(db);
         return nullptr;
@@ -37,6 +50,7 @@ sqlite3 *OpenPhraseStore(const wchar_t *path, bool createNew)
     if (created != SQLITE_OK) {
         sqlite3_close(db);
         DeleteFileW(file);
+        *failure = created;
         return nullptr;
     }
     return db;
@@ -79,4 +93,16 @@ StoreCheck CheckPhraseStore(sqlite3 *db)
     if (step == SQLITE_BUSY || step == SQLITE_LOCKED)
         return StoreCheck::Locked;
     return step == SQLITE_ROW || step == SQLITE_DONE ? StoreCheck::PhraseStore : StoreCheck::Unreadable;
+}
+
+bool StoreHeldNow(sqlite3 *db)
+{
+    sqlite3_busy_timeout(db, 0);
+    sqlite3_stmt *statement = nullptr;
+    int result = sqlite3_prepare16_v2(db, L"SELECT COUNT(*) FROM sqlite_master", -1, &statement, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+    return result == SQLITE_BUSY || result == SQLITE_LOCKED;
 }

@@ -1,12 +1,10 @@
-// Resource module, dialog icon, file dialogs, combo selection, program folder, formatting.
+// Resource module, dialog icon, file dialogs, combo selection, program folder, filled strings.
 #include "ui/dialogs.h"
 
 #include <commdlg.h>
 #include <shlwapi.h>
-#include <stdio.h>
 
 #include <string>
-#include <vector>
 
 #include "common/settings.h"
 #include "resources/resource_ids.h"
@@ -160,12 +158,8 @@ void ShowTextMessage(HWND window, UINT stringId, const wchar_t *text, const wcha
         GetWindowTextW(window, title, 128);
         caption = title;
     }
-    wchar_t format[128] = {};
-    LoadStringW(GetResourceModule(), stringId, format, 128);
-    // The whole text, however long.
-    std::vector<wchar_t> message(wcslen(format) + wcslen(text) + 1);
-    FormatWithText(message.data(), message.size(), format, text);
-    MessageBoxW(window, message.data(), caption, MB_OK | MB_ICONINFORMATION);
+    std::wstring message = ResourceString(stringId, {text});
+    MessageBoxW(window, message.c_str(), caption, MB_OK | MB_ICONINFORMATION);
 }
 
 LPARAM GetComboSelectionData(HWND dialog, int controlId)
@@ -176,29 +170,31 @@ LPARAM GetComboSelectionData(HWND dialog, int controlId)
     return SendDlgItemMessageW(dialog, controlId, CB_GETITEMDATA, index, 0);
 }
 
-std::wstring FormatWithNumber(UINT stringId, int number)
+std::wstring FillInserts(const std::wstring &text, std::initializer_list<std::wstring> values)
 {
-    wchar_t format[160] = {}, text[200] = {};
-    LoadStringW(GetResourceModule(), stringId, format, 160);
-    _snwprintf(text, 199, format, number);
-    return text;
+    std::wstring filled;
+    for (size_t i = 0; i < text.size(); i++) {
+        size_t number = i + 2 < text.size() && text[i] == L'{' && text[i + 2] == L'}' && text[i + 1] >= L'1' &&
+                                text[i + 1] <= L'9'
+                            ? static_cast<size_t>(text[i + 1] - L'0')
+                            : 0;
+        if (number == 0 || number > values.size()) {
+            filled += text[i];
+            continue;
+        }
+        filled += values.begin()[number - 1];
+        i += 2;
+    }
+    return filled;
 }
 
-void FormatWithText(wchar_t *buffer, size_t size, const wchar_t *format, const wchar_t *text)
+std::wstring ResourceString(UINT stringId, std::initializer_list<std::wstring> values)
 {
-    size_t used = 0;
-    bool substituted = false;
-    for (const wchar_t *p = format; *p != 0 && used + 1 < size; p++) {
-        if (!substituted && p[0] == L'%' && p[1] == L's') {
-            for (const wchar_t *t = text; *t != 0 && used + 1 < size; t++)
-                buffer[used++] = *t;
-            substituted = true;
-            p++;
-        } else {
-            buffer[used++] = *p;
-        }
-    }
-    buffer[used] = 0;
+    // With a length of 0 LoadStringW points at the string in the module instead of copying it:
+    // resource strings are counted, not terminated.
+    const wchar_t *text = nullptr;
+    int length = LoadStringW(GetResourceModule(), stringId, reinterpret_cast<wchar_t *>(&text), 0);
+    return FillInserts(length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring(), values);
 }
 
 void GetProgramFolder(wchar_t *folder)

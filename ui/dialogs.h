@@ -1,11 +1,12 @@
 // The small user-interface routines every part of the program uses: the module its dialogs,
 // menus and strings come from, the dialog icon, the file dialogs, combo selections, the
-// program's folder and a safe one-text format. Everything here runs on the main thread, except
-// GetProgramFolder and FormatWithText, which any thread may call.
+// program's folder and the one way a string of the resource module takes values. Everything here
+// runs on the main thread, except GetProgramFolder and FillInserts, which any thread may call.
 #pragma once
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 // Module that dialogs, menus and strings are loaded from: Lingotrove.exe.mui beside the program
@@ -31,7 +32,7 @@ BOOL AskFileName(HWND owner, wchar_t *fileName, BOOL save, const wchar_t *defaul
 // when one is given.
 void ShowErrorMessage(HWND window, UINT stringId, const wchar_t *detail = nullptr, const wchar_t *caption = nullptr);
 
-// Shows string stringId of the resource module, its first "%s" replaced by text, in an
+// Shows string stringId of the resource module, filled with text as its insert 1, in an
 // information message box owned by window. The caption is window's title, or caption when given.
 void ShowTextMessage(HWND window, UINT stringId, const wchar_t *text, const wchar_t *caption = nullptr);
 
@@ -45,10 +46,14 @@ LPARAM GetComboSelectionData(HWND dialog, int controlId);
 // The folder of the program (no trailing backslash) in a MAX_PATH buffer.
 void GetProgramFolder(wchar_t *folder);
 
-// String stringId of the resource module with its "%d" replaced by number.
-std::wstring FormatWithNumber(UINT stringId, int number);
+// A text that takes values, with each numbered insert "{1}" to "{9}" replaced by that value of
+// values (the first is 1), as often and in whatever order the text names them. Everything else is
+// copied as it stands: an insert whose value is not given, and any "%s" or "%n" a translator may
+// have left. Strings of a resource module are never handed to a printf-family function as their
+// format: a translated module is data, and such a function would read or write whatever its
+// marks asked for.
+std::wstring FillInserts(const std::wstring &text, std::initializer_list<std::wstring> values);
 
-// Writes format into buffer (size units) with its first "%s" replaced by text. Any other '%'
-// is copied as it stands, so a translated format string cannot make it read missing arguments.
-// The result is cut to fit.
-void FormatWithText(wchar_t *buffer, size_t size, const wchar_t *format, const wchar_t *text);
+// String stringId of the resource module, whole however long, filled by FillInserts; an empty
+// text when the module has no such string.
+std::wstring ResourceString(UINT stringId, std::initializer_list<std::wstring> values = {});

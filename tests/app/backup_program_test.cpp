@@ -1,8 +1,8 @@
 // Backups in the real Lingotrove.exe, driven from outside: an import is preceded by a checked
 // backup and followed by thinning; the backups dialog lists every backup with its pairs, restores
 // one (keeping the replaced content first and deleting nothing), refuses an unreadable one and
-// makes a copy equal to the store on demand; a Backups folder that cannot be written is said once
-// and stops nothing.
+// makes a copy equal to the store on demand; a Backups folder that cannot be written is asked
+// about before each import, which goes on only when the user says so.
 #include "tests/support/http_server.h"
 
 #include <windows.h>
@@ -302,28 +302,33 @@ TEST_F(BackupProgramTest, ImportIsBackedUpFirstAndABackupIsRestoredWhole)
     EXPECT_TRUE(WaitUntilGone(dialog));
 }
 
-// A Backups folder that cannot be written (a file holds its name): said once, and the imports go on.
-TEST_F(BackupProgramTest, AFolderThatCannotBeWrittenIsSaidOnce)
+// A Backups folder that cannot be written (a file holds its name): before each import the user is
+// asked whether to go on without a backup, No being the default; No imports nothing, Yes imports.
+TEST_F(BackupProgramTest, AFolderThatCannotBeWrittenIsAskedAboutBeforeEachImport)
 {
     MakeStore(store, 10);
     WriteFileBytes(backups, "a file where the folder would be");
     ASSERT_TRUE(StartProgramSettings(store, server.Base()));
     ASSERT_TRUE(process.Start(program, folder.path));
+    auto isQuestion = [](HWND window) { return TextOf(window) == L"Words - Lingotrove" && GetDlgItem(window, IDNO) != nullptr; };
 
     ASSERT_TRUE(StartImport());
-    std::wstring first = Told();
-    EXPECT_NE(first.find(L"\u5099\u4EFD"), std::wstring::npos) << "backup";
-    EXPECT_NE(Told().find(L" 2 "), std::wstring::npos);
+    HWND question = process.WaitForDialog(isQuestion);
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(MessageOf(question).find(L"\u5099\u4EFD"), std::wstring::npos) << "backup";
+    EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(question, IDNO), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON)
+        << "No is the default";
+    PostMessageW(question, WM_COMMAND, IDNO, 0);
+    ASSERT_TRUE(WaitUntilGone(question));
+    EXPECT_EQ(Count(store, L"SELECT COUNT(*) FROM PHRASE"), L"10");
+
+    ASSERT_TRUE(StartImport());
+    question = process.WaitForDialog(isQuestion);
+    ASSERT_NE(question, nullptr) << "asked again";
+    PostMessageW(question, WM_COMMAND, IDYES, 0);
+    ASSERT_TRUE(WaitUntilGone(question));
+    EXPECT_NE(Told().find(L" 2 "), std::wstring::npos) << "the summary";
     EXPECT_EQ(Count(store, L"SELECT COUNT(*) FROM PHRASE"), L"12");
-
-    WriteFileBytes(book, "<Workbook><Worksheet><Table>"
-                         "<Row><Cell><Data>Base</Data></Cell><Cell><Data>egg</Data></Cell><Cell><Data>huevo</Data></Cell>"
-                         "<Cell><Data>en</Data></Cell><Cell><Data>es</Data></Cell></Row>"
-                         "</Table></Worksheet></Workbook>");
-    ASSERT_TRUE(StartImport());
-    std::wstring second = Told();
-    EXPECT_NE(second.find(L" 1 "), std::wstring::npos) << "only the summary this time";
-    EXPECT_EQ(Count(store, L"SELECT COUNT(*) FROM PHRASE"), L"13");
 }
 
 }  // namespace

@@ -119,6 +119,29 @@ TEST_F(DatabaseFilesTest, RefusedNamesShowTheMessageAndChangeNothing)
     }
 }
 
+// A free name whose store still cannot be made (a folder holds the name of its journal): said as
+// such, never as a file that is no phrase store, and no file is left.
+TEST_F(DatabaseFilesTest, ANewStoreThatCannotBeMadeIsSaidSoAndLeavesNoFile)
+{
+    ProgramFolderFile stuck(L"Stuck.db");
+    std::wstring journal = BesideTheProgram(L"Stuck.db-journal");
+    ASSERT_TRUE(CreateDirectoryW(journal.c_str(), nullptr));
+    OpenSampleWindow();
+    sqlite3 *before = shell.db;
+    MessageBoxAnswerer boxes(IDOK);
+    CreateNamed(L"Stuck");
+    RemoveDirectoryW(journal.c_str());
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    const std::wstring &said = boxes.seen()[0].text;
+    EXPECT_EQ(said.rfind(LoadedString(IDS_DB_NOT_CREATED) + L"\n", 0), 0u);
+    EXPECT_EQ(said.find(LoadedString(IDS_NOT_A_STORE)), std::wstring::npos);
+    EXPECT_NE(said.find(stuck.path), std::wstring::npos);
+    EXPECT_FALSE(FileExists(stuck.path));
+    EXPECT_EQ(shell.db, before);
+    EXPECT_EQ(Title(), L"Words - Lingotrove");
+    EXPECT_EQ(LastDb(), dbPath);
+}
+
 TEST_F(DatabaseFilesTest, OkIsEnabledOnlyWithAName)
 {
     wchar_t path[MAX_PATH] = L"unchanged";

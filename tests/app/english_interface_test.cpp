@@ -145,11 +145,16 @@ void DescribeMenu(HMENU menu, const std::wstring &place, std::vector<std::wstrin
     }
 }
 
-// The printf conversions of a text in order, and the patterns of a file-dialog filter (every
-// second field between "|").
+// The inserts of a text ("{1}" and so on, sorted: a translation may place them in any order), the
+// printf conversions it has in order, and the patterns of a file-dialog filter (every second field
+// between "|").
 std::vector<std::wstring> FormatCodes(const std::wstring &text)
 {
     std::vector<std::wstring> codes;
+    static const std::wregex insert(L"\\{[1-9]\\}");
+    for (std::wsregex_iterator it(text.begin(), text.end(), insert), end; it != end; ++it)
+        codes.push_back(it->str());
+    std::sort(codes.begin(), codes.end());
     static const std::wregex conversion(L"%[-+ #0]*[0-9]*(\\.[0-9]+)?[a-zA-Z%]");
     for (std::wsregex_iterator it(text.begin(), text.end(), conversion), end; it != end; ++it)
         codes.push_back(it->str());
@@ -343,16 +348,16 @@ TEST_F(EnglishInterface, StringsHaveTheSameIdsAndFormatCodes)
         // The program reads its messages into buffers of 120 units.
         EXPECT_LE(enLength, 120) << "string " << id;
     }
-    EXPECT_EQ(compared, 90);
+    EXPECT_EQ(compared, 99);
     wchar_t text[64] = {};
     LoadStringW(english, 5, text, 64);
-    EXPECT_STREQ(text, L"Exam - %s");
+    EXPECT_STREQ(text, L"Exam - {1}");
     LoadStringW(english, 12, text, 64);
-    EXPECT_STREQ(text, L"Review - %s");
+    EXPECT_STREQ(text, L"Review - {1}");
     LoadStringW(chinese, 12, text, 64);
-    EXPECT_STREQ(text, L"\u8907\u7FD2 - %s");
+    EXPECT_STREQ(text, L"\u8907\u7FD2 - {1}");
     LoadStringW(english, 1, text, 64);
-    EXPECT_STREQ(text, L"%s - Lingotrove");
+    EXPECT_STREQ(text, L"{1} - Lingotrove");
 }
 
 // The mnemonic of a text (the letter after "&", lowercased), or 0.
@@ -420,6 +425,8 @@ TEST_F(EnglishInterface, NoKeyReachesTwoPlaces)
 TEST(FormatCodes, AreFoundInOrder)
 {
     EXPECT_EQ(FormatCodes(L"%s - x %d %.2u 50%%"), (std::vector<std::wstring>{L"%s", L"%d", L"%.2u", L"%%"}));
+    EXPECT_EQ(FormatCodes(L"{2} of {1}, {2}"), (std::vector<std::wstring>{L"{1}", L"{2}", L"{2}"}));
+    EXPECT_NE(FormatCodes(L"{1} of {2}"), FormatCodes(L"{1} of {1}"));
     EXPECT_EQ(FormatCodes(L"XML Files|*.xml|"), (std::vector<std::wstring>{L"pattern *.xml", L"fields 2"}));
     EXPECT_NE(FormatCodes(L"XML|*.xml|"), FormatCodes(L"XML|*.htm|"));
 }

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "common/com_ptr.h"
+#include "exchange/workbook.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
@@ -104,7 +105,7 @@ TEST_F(ExportCommandsTest, WorkbookOfEverythingAndOfTheCurrentCategory)
         CommandChoosing(IDM_EXPORT_WORKBOOK, all);
         ASSERT_EQ(ok.seen().size(), 1u);
         std::wstring said = LoadedString(IDS_EXPORTED);
-        EXPECT_EQ(ok.seen()[0].text, said.substr(0, said.find(L"%s")) + all);
+        EXPECT_EQ(ok.seen()[0].text, said.substr(0, said.find(L"{1}")) + all);
     }
     std::string written = ReadFileBytes(all);
     EXPECT_EQ(Count(written, "<Row>"), 3u);
@@ -143,9 +144,7 @@ TEST_F(ExportCommandsTest, WorkbookOfEverythingAndOfTheCurrentCategory)
 // The message an import ends with.
 std::wstring Summary(int added, int held, int unusable)
 {
-    wchar_t text[256] = {};
-    _snwprintf(text, 255, LoadedString(IDS_IMPORT_SUMMARY).c_str(), added, held, unusable);
-    return text;
+    return ResourceString(IDS_IMPORT_SUMMARY, {std::to_wstring(added), std::to_wstring(held), std::to_wstring(unusable)});
 }
 
 TEST_F(ExportCommandsTest, ImportRefillsTheSelectorsKeepingTheirSelectionAndTheList)
@@ -209,12 +208,13 @@ TEST_F(ExportCommandsTest, CommandsTheStoreRefusesSaySo)
                             Case{IDM_EXAM_ALL, folder.File(L"new.htm"), exportFailed},
                             Case{IDM_IMPORT_WORKBOOK, mine, importFailed + (L"\n" + LoadedString(IDS_STORE_BUSY))}}) {
         SCOPED_TRACE(one.command);
-        MessageBoxAnswerer ok(IDOK);
+        MessageBoxAnswerer ok(IDYES);
         CommandChoosing(one.command, one.path);
         std::vector<std::wstring> texts;
-        // The import's backup before it, which the held store stops too, is said apart.
+        // The import's backup before it, which the held store stops too, is asked about apart:
+        // with Yes the import goes on.
         for (auto &seen : ok.seen())
-            if (!seen.text.empty() && seen.text.rfind(LoadedString(IDS_BACKUP_FAILED), 0) != 0)
+            if (!seen.text.empty() && seen.text.rfind(LoadedString(IDS_BACKUP_ASK), 0) != 0)
                 texts.push_back(seen.text);
         EXPECT_EQ(texts, std::vector<std::wstring>{one.message + (L"\n" + one.path)});
         EXPECT_FALSE(FileExists(folder.File(L"new.xml")) || FileExists(folder.File(L"new.htm")));
@@ -227,6 +227,25 @@ TEST_F(ExportCommandsTest, CommandsTheStoreRefusesSaySo)
     ASSERT_EQ(sqlite3_open16(dbPath.c_str(), &db), SQLITE_OK);
     EXPECT_EQ(QueryRows(db, L"SELECT COUNT(*) FROM PHRASE"), (Rows{{L"3"}}));
     sqlite3_close(db);
+}
+
+// An import whose store worker cannot be started says so, not that the file is no workbook.
+TEST_F(ExportCommandsTest, AnImportWhoseWorkerCannotStartSaysSo)
+{
+    OpenSampleWindow();
+    std::wstring book = folder.File(L"more.xml");
+    WriteFileBytes(book, "<Workbook><Worksheet><Table><Row><Cell><Data>Food</Data></Cell><Cell><Data>salt</Data></Cell>"
+                         "<Cell><Data>sal</Data></Cell><Cell><Data>en</Data></Cell><Cell><Data>es</Data></Cell></Row>"
+                         "</Table></Worksheet></Workbook>");
+    SetImportWorkerRefused(true);
+    {
+        MessageBoxAnswerer ok(IDOK);
+        CommandChoosing(IDM_IMPORT_WORKBOOK, book);
+        ASSERT_EQ(ok.seen().size(), 1u);
+        EXPECT_EQ(ok.seen()[0].text, LoadedString(IDS_IMPORT_NOT_STARTED) + L"\n" + book);
+    }
+    SetImportWorkerRefused(false);
+    EXPECT_EQ(QueryRows(shell.db, L"SELECT COUNT(*) FROM PHRASE"), (Rows{{L"3"}}));
 }
 
 TEST_F(ExportCommandsTest, ExamPagesOfTheCategoryOfAllAndOnePerCategory)

@@ -1,7 +1,8 @@
 // A learner's first hour in the real Lingotrove.exe, driven from outside: a first pair on a store
 // without categories is stored under one that exists, Enter on a row's texts adds no copy, Update
 // keeps a long phrase whole, importing a workbook twice adds its pairs once, a database name
-// Windows cannot hold is refused without a file, and in the review the Show buttons are tab stops
+// Windows cannot hold is refused without a file, one whose store cannot be made is said so, and in
+// the review the Show buttons are tab stops
 // and F2 in an answer box stores Again. The program reads the prefix's own HKEY_CURRENT_USER, so
 // this runs in the one process of the program tests.
 #include "tests/support/http_server.h"
@@ -171,6 +172,22 @@ TEST_F(FirstHourProgramTest, NothingTypedIsLostOrDoubled)
     ASSERT_TRUE(WaitUntilGone(create));
     EXPECT_FALSE(FileExists(folder.File(L"bad:name.db")));
     EXPECT_FALSE(FileExists(folder.File(L"bad")));
+
+    // A free name whose store still cannot be made (a folder holds its journal's name): said as
+    // such, never as a file that is no phrase store, and no file left.
+    ASSERT_TRUE(CreateDirectoryW(folder.File(L"Stuck.db-journal").c_str(), nullptr));
+    PostMessageW(process.window, WM_COMMAND, IDM_NEW_DATABASE, 0);
+    create = process.WaitForDialog(IsNewDatabaseDialog);
+    ASSERT_NE(create, nullptr);
+    SetDlgItemTextW(create, IDC_NEW_DB_NAME, L"Stuck");
+    PostMessageW(create, WM_COMMAND, MAKEWPARAM(IDC_NEW_DB_OK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(create, IDC_NEW_DB_OK)));
+    std::wstring notMade = Told(IsMessageBox);
+    // "無法建立新的資料庫", and not "不是語句資料庫".
+    EXPECT_EQ(notMade.rfind(L"\u7121\u6CD5\u5EFA\u7ACB\u65B0\u7684\u8CC7\u6599\u5EAB", 0), 0u);
+    EXPECT_EQ(notMade.find(L"\u4E0D\u662F\u8A9E\u53E5\u8CC7\u6599\u5EAB"), std::wstring::npos);
+    EXPECT_FALSE(FileExists(folder.File(L"Stuck.db")));
+    EXPECT_EQ(TextOf(process.window), L"Words - Lingotrove");
+    RemoveDirectoryW(folder.File(L"Stuck.db-journal").c_str());
 
     // The review: Show is a tab stop after its box, and F2 in the box stores Again.
     PostMessageW(process.window, WM_COMMAND, IDM_REVIEW, 0);

@@ -228,12 +228,13 @@ TEST_F(RefusedWritesTest, EveryChangeLandsOrIsSaid)
             EXPECT_TRUE(OthersCanRead());
             // What was told, the questions asked before a delete left out.
             std::wstring named = LoadedString(IDS_DELETE_ONE);
-            named = named.substr(0, named.find(L"%s"));
-            // The import's backup before it, which the same cause stops, is said apart, once a run.
+            named = named.substr(0, named.find(L"{1}"));
+            // The import's backup before it, which the same cause stops, is asked about apart
+            // (answered Yes: the import goes on).
             std::vector<std::wstring> told;
             for (const MessageBoxAnswerer::Seen &seen : yes.seen()) {
                 if (seen.text != LoadedString(IDS_CONFIRM_DELETE) && seen.text.rfind(named, 0) != 0 &&
-                    seen.text.rfind(LoadedString(IDS_BACKUP_FAILED), 0) != 0)
+                    seen.text.rfind(LoadedString(IDS_BACKUP_ASK), 0) != 0)
                     told.push_back(seen.text);
             }
             ASSERT_EQ(told.size(), 1u);

@@ -36,7 +36,7 @@ TEST(ResourceModule, TranslatedModuleReplacesDialogsAndStringsButNotTheIcon)
 
     EXPECT_EQ(RunProbe(probe, folder.File(L"own.txt")),
               "own module: yes\n"
-              "string 1: %s - Lingotrove\n"
+              "string 1: {1} - Lingotrove\n"
               "dialog 1 translated: no\n"
               "dialog 1 has the phrase list: yes\n"
               "icon: yes\n"

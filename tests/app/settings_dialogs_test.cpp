@@ -243,8 +243,7 @@ TEST_F(SettingsDialogTest, DeletingALanguageDeletesThePairsUsingIt)
     Select(0);   // de
     int pairs = _wtoi(QueryRows(db, L"SELECT COUNT(*) FROM PHRASE WHERE SLANGUAGEID=3 OR TLANGUAGEID=3")[0][0].c_str());
     ASSERT_GT(pairs, 0);
-    wchar_t question[256] = {};
-    _snwprintf(question, 255, LoadedString(IDS_DELETE_ONE).c_str(), L"Deutsch", pairs);
+    std::wstring question = ResourceString(IDS_DELETE_ONE, {L"Deutsch", std::to_wstring(pairs)});
     {
         MessageBoxAnswerer no(IDNO);
         PressDelete();

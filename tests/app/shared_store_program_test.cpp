@@ -1,7 +1,9 @@
 // The real Lingotrove.exe on a store another program uses at the same time, driven from outside:
 // a delete that another program's open read or its write lock keeps from landing is undone and
 // said, leaves the store readable by others and the list as the store is, and later changes land;
-// a category that cannot be read is said, not shown as empty.
+// a category that cannot be read is said, not shown as empty; started on a store that is held, the
+// program shows up at once and fills its window once the store is free; the quiz says that the
+// store is held; the bulk download lets another program write while it downloads.
 #include "tests/support/http_server.h"
 
 #include <windows.h>
@@ -15,6 +17,7 @@
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
+#include "tests/speech/speech_test_support.h"
 #include "tests/support/program_process.h"
 
 namespace {
@@ -47,7 +50,8 @@ protected:
     sqlite3 *other = nullptr;           // the other program's connection
     sqlite3_stmt *reading = nullptr;    // its read in progress
 
-    void StartOnFood()
+    // Food of four pairs and Travel of one; the program is to start on Food.
+    void MakeStore()
     {
         sqlite3 *db = OpenPhraseStore(store.c_str(), true);
         food = GetOrCreateCategory(db, L"Food");
@@ -58,9 +62,14 @@ protected:
         sqlite3_close(db);
         ASSERT_TRUE(StartProgramSettings(store, server.Base()));
         ASSERT_TRUE(WriteSettingDword(kLastCategoryValue, static_cast<DWORD>(food)));
-        ASSERT_TRUE(process.Start(program, folder.path));
         ASSERT_EQ(sqlite3_open16(store.c_str(), &other), SQLITE_OK);
     }
+    void StartOnFood()
+    {
+        MakeStore();
+        ASSERT_TRUE(process.Start(program, folder.path));
+    }
+    int Items(int combo) const { return static_cast<int>(SendDlgItemMessageW(process.window, combo, CB_GETCOUNT, 0, 0)); }
     void TearDown() override
     {
         sqlite3_finalize(reading);
@@ -152,6 +161,76 @@ TEST_F(SharedStoreProgramTest, ACategoryThatCannotBeReadIsSaidNotShownEmpty)
     EXPECT_EQ(Listed(), 4) << "Food's rows stay";
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << "and Food stays selected";
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// Started while another program holds the store: the window and a message saying so come at
+// once, without the busy timeout's wait; both language selectors, the categories and the list are
+// filled once the other program lets go.
+TEST_F(SharedStoreProgramTest, StartedOnAHeldStoreItShowsUpAtOnceAndFillsOnceFree)
+{
+    MakeStore();
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    DWORD started = GetTickCount();
+    ASSERT_TRUE(process.Start(program, folder.path));
+    HWND box = process.WaitForDialog(IsMessageBox);
+    DWORD shown = GetTickCount() - started;
+    ASSERT_NE(box, nullptr);
+    // Waiting for the lock even once would have been the whole busy timeout.
+    EXPECT_LT(shown, static_cast<DWORD>(kBusyTimeoutMilliseconds)) << "it waited for the lock";
+    EXPECT_NE(MessageOf(box).find(L"\u8CC7\u6599\u5EAB\u6B63\u88AB\u5176\u4ED6\u7A0B\u5F0F\u4F7F\u7528"),
+              std::wstring::npos) << "in use by another program";
+    process.window = GetWindow(box, GW_OWNER);
+    ASSERT_EQ(TextOf(process.window), kCaption);
+    EXPECT_EQ(Items(IDC_TARGET_LANGUAGE), 0);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntilGone(box));
+
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    for (DWORD start = GetTickCount(); Listed() < 4 && GetTickCount() - start < 30000;)
+        Sleep(50);
+    EXPECT_EQ(Items(IDC_TARGET_LANGUAGE), 2);
+    EXPECT_EQ(Items(IDC_SOURCE_LANGUAGE), 2);
+    EXPECT_EQ(SendDlgItemMessageW(process.window, IDC_TARGET_LANGUAGE, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(Items(IDC_CATEGORY), 2);
+    EXPECT_EQ(Listed(), 4) << "Food, the last category";
+}
+
+// The quiz on a store another program holds says so, and no quiz window opens.
+TEST_F(SharedStoreProgramTest, TheQuizOnAHeldStoreSaysSo)
+{
+    StartOnFood();
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    PostMessageW(process.window, WM_COMMAND, IDM_QUIZ, 0);
+    std::wstring said = Told();
+    EXPECT_NE(said.find(L"\u8CC7\u6599\u5EAB\u6B63\u88AB\u5176\u4ED6\u7A0B\u5F0F\u4F7F\u7528"), std::wstring::npos)
+        << "in use by another program";
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT))
+        EXPECT_FALSE(IsWindowVisible(window) && TextOf(window).rfind(L"\u8003\u8A66 - ", 0) == 0) << "no quiz window";
+}
+
+// While the bulk download waits on a slow server, another program writes a pair into the store.
+TEST_F(SharedStoreProgramTest, ABulkDownloadLetsAnotherProgramWrite)
+{
+    StartOnFood();
+    HANDLE answer = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    server.AnswerTyped(200, "audio/mpeg", ToneMp3());
+    server.OnRequest([answer] { WaitForSingleObject(answer, 30000); });
+    PostMessageW(process.window, WM_COMMAND, IDM_DOWNLOAD_VOICES, 0);
+    ASSERT_TRUE(server.WaitForRequests(1, 30000));
+    sqlite3_busy_timeout(other, 5000);
+    int written = sqlite3_exec(other, "INSERT INTO PHRASE(CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) "
+                                      "VALUES (2,1,2,'plane','avi\xC3\xB3n')", nullptr, nullptr, nullptr);
+    SetEvent(answer);
+    EXPECT_EQ(written, SQLITE_OK) << "held for 5 s by the download";
+    server.OnRequest(nullptr);
+    HWND progress = process.WaitForDialog([](HWND window) { return GetDlgItem(window, IDC_DOWNLOAD_PROGRESS) != nullptr; });
+    if (progress) {
+        PostMessageW(progress, WM_COMMAND, IDCANCEL, 0);
+        WaitUntilGone(progress);
+    }
+    CloseHandle(answer);
+    EXPECT_EQ(Count(store, "SELECT COUNT(*) FROM PHRASE WHERE SOURCE='plane'"), 1);
 }
 
 }  // namespace

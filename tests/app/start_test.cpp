@@ -2,12 +2,15 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <functional>
+
 #include "app/main_window.h"
 #include "common/settings.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/fault_vfs.h"
 
 namespace {
 
@@ -198,6 +201,58 @@ TEST_F(MainWindowTest, LastCategoryIsSelectedWhenItStillExists)
     }
 }
 
+// Handles the thread's messages until done says so, 30 s at most.
+bool PumpUntil(const std::function<bool()> &done)
+{
+    for (DWORD start = GetTickCount(); !done() && GetTickCount() - start < 30000;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
+    return done();
+}
+
+// Started on a store another program holds: the window comes without waiting for the lock, a
+// message says why it is empty, and the selectors and the list are filled once the lock is gone.
+TEST_F(MainWindowTest, AStoreHeldByAnotherProgramIsShownOnceItCanBeRead)
+{
+    InstallFaultVfs();
+    sqlite3 *db = CreateStore();
+    RecordId food = GetOrCreateCategory(db, L"Food");
+    InsertPhrase(db, food, 1, 2, L"bread", L"pan");
+    sqlite3_close(db);
+    ASSERT_TRUE(WriteSettingDword(kLastCategoryValue, static_cast<DWORD>(food)));
+    sqlite3 *locker = nullptr;
+    ASSERT_EQ(sqlite3_open16(dbPath.c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ResetEvent(LockWaitEvent());
+    MessageBoxAnswerer ok(IDOK);
+    OpenWindow();
+    EXPECT_EQ(WaitForSingleObject(LockWaitEvent(), 0), WAIT_TIMEOUT) << "the start waited for the lock";
+    EXPECT_EQ(Title(), L"Words - Lingotrove");
+    EXPECT_TRUE(ComboTexts(IDC_TARGET_LANGUAGE).empty());
+    EXPECT_TRUE(PumpUntil([&ok] { return !ok.seen().empty(); }));
+    ASSERT_EQ(ok.seen().size(), 1u);
+    EXPECT_EQ(ok.seen()[0].text, LoadedString(IDS_STORE_WAITING));
+    EXPECT_TRUE(ComboTexts(IDC_SOURCE_LANGUAGE).empty()) << "still held";
+
+    sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+    EXPECT_TRUE(PumpUntil([this] { return !ListRows().empty(); }));
+    EXPECT_EQ(ComboTexts(IDC_TARGET_LANGUAGE), (std::vector<std::wstring>{L"English", L"Espa\u00F1ol"}));
+    EXPECT_EQ(ComboSelection(IDC_TARGET_LANGUAGE), 1);
+    EXPECT_EQ(ComboTexts(IDC_SOURCE_LANGUAGE), (std::vector<std::wstring>{L"English", L"Espa\u00F1ol"}));
+    EXPECT_EQ(ComboSelection(IDC_SOURCE_LANGUAGE), 0);
+    EXPECT_EQ(ComboTexts(IDC_CATEGORY), std::vector<std::wstring>{L"Food"});
+    EXPECT_EQ(ComboSelection(IDC_CATEGORY), 0);
+    ASSERT_EQ(ListRows().size(), 1u);
+    EXPECT_EQ(ListRows()[0].source, L"bread");
+    EXPECT_EQ(ok.seen().size(), 1u) << "nothing more said";
+}
+
 TEST_F(MainWindowTest, ClosingWithNoCategoryStoresZero)
 {
     WriteSettingDword(kLastCategoryValue, 5);
@@ -231,20 +286,31 @@ TEST(MainWindowTitle, IsTheFileNameWithoutItsLastExtension)
     DestroyWindow(window);
 }
 
-TEST(FormatWithText, ReplacesOnlyTheFirstPlaceholder)
+// Values go where a text names them, in any order and as often; nothing else of the text is read
+// as a mark, and a value is never filled again.
+TEST(FillInserts, PutsEachValueWhereItsNumberStandsAndLeavesTheRest)
 {
-    struct Case { const wchar_t *format; size_t size; const wchar_t *expected; };
+    struct Case { const wchar_t *text; std::initializer_list<std::wstring> values; const wchar_t *filled; };
     const Case cases[] = {
-        {L"%s - Lingotrove", 64, L"Words - Lingotrove"},
-        {L"%s %s %d %%", 64, L"Words %s %d %%"},
-        {L"no placeholder", 64, L"no placeholder"},
-        {L"%s - Lingotrove", 8, L"Words -"},
+        {L"{1} - Lingotrove", {L"Words"}, L"Words - Lingotrove"},
+        {L"{2} before {1}, {1} again", {L"a", L"b"}, L"b before a, a again"},
+        {L"%s%n%d %% %1 {1}", {L"Words"}, L"%s%n%d %% %1 Words"},
+        {L"{3} {0} {} {x} {12} {1", {L"a", L"b"}, L"{3} {0} {} {x} {12} {1"},
+        {L"{1}-{2}", {L"{2}%s", L"b"}, L"{2}%s-b"},
+        {L"no inserts", {}, L"no inserts"},
+        {L"{1}", {}, L"{1}"},
+        {L"", {L"a"}, L""},
     };
-    for (const Case &c : cases) {
-        wchar_t buffer[64];
-        FormatWithText(buffer, c.size, c.format, L"Words");
-        EXPECT_STREQ(buffer, c.expected);
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(FillInserts(c.text, c.values), c.filled) << testing::PrintToString(std::wstring(c.text));
+}
+
+// A string of the resource module comes whole, however long, and filled.
+TEST(ResourceString, IsTheWholeStringFilled)
+{
+    EXPECT_EQ(ResourceString(IDS_TITLE_FORMAT, {std::wstring(600, L'n')}), std::wstring(600, L'n') + L" - Lingotrove");
+    EXPECT_EQ(ResourceString(IDS_TITLE_FORMAT), L"{1} - Lingotrove");
+    EXPECT_EQ(ResourceString(0xFFF0, {L"x"}), L"");
 }
 
 }  // namespace

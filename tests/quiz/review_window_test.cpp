@@ -16,6 +16,7 @@
 #include "tests/app/window_fixture.h"
 #include "tests/review/stored_rating.h"
 #include "ui/dialogs.h"
+#include "tests/support/fault_vfs.h"
 
 namespace {
 
@@ -330,7 +331,7 @@ TEST_F(ReviewCommandTest, SaysWhyNoReviewOpens)
         Command(IDM_REVIEW);
         ASSERT_EQ(answerer.seen().size(), 1u);
         std::wstring said = LoadedString(IDS_NEW_PAIRS_USED_UP);
-        EXPECT_EQ(answerer.seen()[0].text.substr(0, said.find(L"%s")), said.substr(0, said.find(L"%s")));
+        EXPECT_EQ(answerer.seen()[0].text.substr(0, said.find(L"{1}")), said.substr(0, said.find(L"{1}")));
     }
     db = OpenPhraseStore(dbPath.c_str(), false);
     ASSERT_EQ(RunStatement(db, L"DROP TABLE REVIEW"), SQLITE_DONE);
@@ -344,6 +345,40 @@ TEST_F(ReviewCommandTest, SaysWhyNoReviewOpens)
         ASSERT_EQ(answerer.seen().size(), 1u);
         EXPECT_EQ(answerer.seen()[0].text, LoadedString(IDS_REVIEW_FOREIGN_TABLES));
     }
+    EXPECT_FALSE(opened);
+}
+
+}  // namespace
+
+namespace {
+
+// The quiz and the review on a store another program holds: each says that it is held, and no
+// window opens without its pairs or its category's name.
+TEST_F(ReviewCommandTest, TheQuizAndTheReviewOnAHeldStoreSaySo)
+{
+    InstallFaultVfs();
+    ASSERT_TRUE(WriteSettingDword(kLastCategoryValue, static_cast<DWORD>(category)));
+    OpenWindow();
+    sqlite3 *locker = nullptr;
+    ASSERT_EQ(sqlite3_open16(dbPath.c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    SetInstantLockWaits(true);
+    bool opened = false;
+    DialogDriver driver([&opened](HWND shown) {
+        // A quiz window that was built has its title; one that ends at once has none.
+        bool quiz = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(shown, DWLP_DLGPROC)) == QuizWindowProc;
+        opened = opened || (quiz && GetWindowTextLengthW(shown) > 0);
+    });
+    struct Case { int command; UINT what; } cases[] = {{IDM_QUIZ, IDS_QUIZ_UNREAD}, {IDM_REVIEW, IDS_REVIEW_UNREAD}};
+    for (const Case &one : cases) {
+        MessageBoxAnswerer ok(IDOK);
+        Command(one.command);
+        ASSERT_EQ(ok.seen().size(), 1u) << one.command;
+        EXPECT_EQ(ok.seen()[0].text, LoadedString(one.what) + L"\n" + LoadedString(IDS_STORE_BUSY)) << one.command;
+    }
+    SetInstantLockWaits(false);
+    sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
     EXPECT_FALSE(opened);
 }
 

@@ -2,7 +2,7 @@
 // 30 fits on a worker thread and, answered Yes, keeps weights that predict the learner's history
 // about as well as the truth and clearly better than the defaults, which the next rating of a new
 // pair uses; pressed again it stops the fit; button 31 puts the defaults back; static 33 says which
-// are in use; a short log is refused and changes nothing.
+// are in use, or that the stored ones cannot be read; a short log is refused and changes nothing.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "store/statement.h"
 #include "tests/app/window_fixture.h"
 #include "tests/review/simulated_learner.h"
+#include "tests/support/fault_vfs.h"
 
 namespace {
 
@@ -175,6 +176,38 @@ TEST_F(WeightsFitDialog, ATooShortLogIsSaidAndChangesNothing)
     ASSERT_EQ(ok.seen().size(), 1u);
     EXPECT_NE(ok.seen()[0].text.find(L"400"), std::wstring::npos);
     EXPECT_TRUE(QueryRows(db, L"SELECT name FROM sqlite_master WHERE name='REVIEWPARAMS'").empty());
+}
+
+// Stored weights that cannot be read are said in static 33, never shown as the defaults: a newest
+// row that is damaged, and a store that another program holds.
+TEST_F(WeightsFitDialog, WeightsThatCannotBeReadAreSaidNotShownAsTheDefaults)
+{
+    InstallFaultVfs();
+    Fill(30);
+    ASSERT_EQ(StoreReviewWeights(db, DefaultFsrsWeights(), kStart, 0, 0, 0), SQLITE_OK);
+    ASSERT_EQ(RunStatement(db, L"INSERT INTO REVIEWPARAMS(TIME,WEIGHTS) VALUES (1796000300,'damaged')"), SQLITE_DONE);
+    auto reopen = [this] {
+        DestroyWindow(dialog);
+        state.countsRead = true;   // the counts are not what this is about
+        dialog = CreateDialogParamW(GetResourceModule(), MAKEINTRESOURCEW(IDD_PROGRESS), nullptr, ProgressDialog,
+                                    reinterpret_cast<LPARAM>(&state));
+        ASSERT_NE(dialog, nullptr);
+    };
+    reopen();
+    EXPECT_EQ(InUse(), LoadedString(IDS_WEIGHTS_UNREADABLE)) << "a damaged row";
+
+    ASSERT_EQ(RunStatement(db, L"DELETE FROM REVIEWPARAMS WHERE WEIGHTS='damaged'"), SQLITE_DONE);
+    sqlite3 *locker = nullptr;
+    ASSERT_EQ(sqlite3_open16(path.c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    SetInstantLockWaits(true);
+    reopen();
+    SetInstantLockWaits(false);
+    EXPECT_EQ(InUse(), LoadedString(IDS_WEIGHTS_UNREADABLE)) << "a store held by another program";
+    sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+    reopen();
+    EXPECT_EQ(InUse(), LoadedString(IDS_WEIGHTS_DEFAULT));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "sqlite3.h"
 #include "store/phrase_store.h"
 #include "store/statement.h"
+#include "tests/support/fault_vfs.h"
 #include "tests/support/keys.h"
 
 namespace {
@@ -22,9 +23,7 @@ namespace {
 // The message a finished pass ends with.
 std::wstring Summary(int fetched, int held, int failed)
 {
-    wchar_t text[256] = {};
-    _snwprintf(text, 255, LoadedString(IDS_DOWNLOAD_SUMMARY).c_str(), fetched, held, failed);
-    return text;
+    return ResourceString(IDS_DOWNLOAD_SUMMARY, {std::to_wstring(fetched), std::to_wstring(held), std::to_wstring(failed)});
 }
 
 
@@ -288,6 +287,55 @@ TEST_F(BulkDownloadTest, TheRowBeingFetchedIsShown)
     server.OnRequest(nullptr);
     EXPECT_EQ(shownDuringFetch, L"nuevo 301 / 301");
     EXPECT_EQ(g_shownAtPauses, std::vector<std::wstring>{L"nuevo 301 / 301"});
+}
+
+// While a pronunciation downloads the store is free: another program writes a pair into it at
+// once. The pass walks the pairs there were when it began, and its counter ends at its total.
+TEST_F(BulkDownloadTest, TheStoreIsFreeWhileAPronunciationDownloads)
+{
+    Seed();
+    std::wstring path = folder.File(L"Store.db");
+    int written = -1;
+    server.OnRequest([&path, &written]() {
+        if (written != -1)
+            return;
+        sqlite3 *other = nullptr;
+        sqlite3_open16(path.c_str(), &other);
+        // No busy timeout: a lock the pass held would fail the write at once.
+        written = sqlite3_exec(other, "INSERT INTO PHRASE(CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) "
+                                      "VALUES (1,1,2,'plane','avi\xC3\xB3n')", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    });
+    RunVisiblePass();
+    server.OnRequest(nullptr);
+    EXPECT_EQ(written, SQLITE_OK);
+    EXPECT_EQ(server.RequestLines().size(), 3u);
+    EXPECT_EQ(Text(IDC_DOWNLOAD_COUNTER), L"3 / 4");
+}
+
+// A store that cannot be read (another program holds it) is said, and no summary follows as if
+// the pass had gone through.
+TEST_F(BulkDownloadTest, AStoreThatCannotBeReadIsSaidNotSummedUp)
+{
+    Seed();
+    sqlite3_close(db);
+    InstallFaultVfs();
+    db = OpenPhraseStore(folder.File(L"Store.db").c_str(), false);
+    ASSERT_NE(db, nullptr);
+    sqlite3 *locker = nullptr;
+    ASSERT_EQ(sqlite3_open16(folder.File(L"Store.db").c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    SetInstantLockWaits(true);
+    {
+        MessageBoxAnswerer ok(IDOK);
+        DownloadAllPronunciations(nullptr, db);
+        ASSERT_EQ(ok.seen().size(), 1u);
+        EXPECT_EQ(ok.seen()[0].text, LoadedString(IDS_DOWNLOAD_UNREAD) + L"\n" + LoadedString(IDS_STORE_BUSY));
+    }
+    SetInstantLockWaits(false);
+    sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+    EXPECT_TRUE(server.RequestLines().empty());
 }
 
 // Presses Escape in the download dialog as soon as its counter shows the first phrase: the

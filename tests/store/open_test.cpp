@@ -99,8 +99,9 @@ TEST(OpenPhraseStore, FilesThatAreNoPhraseStoreAreRefused)
     }
 }
 
-// A store another connection holds locked cannot be read at the moment, but is no stranger.
-TEST(OpenPhraseStore, ALockedStoreIsNotRefused)
+// A store another connection holds locked cannot be read at the moment, but is no stranger; and
+// opening it does not wait for the lock (a program starting on it would not show up meanwhile).
+TEST(OpenPhraseStore, ALockedStoreIsNotRefusedNorWaitedFor)
 {
     TempFolder folder;
     std::wstring path = folder.File(L"Busy.db");
@@ -108,16 +109,23 @@ TEST(OpenPhraseStore, ALockedStoreIsNotRefused)
     sqlite3 *locker = nullptr;
     ASSERT_EQ(sqlite3_open16(path.c_str(), &locker), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    // It waits for the lock as long as any statement does; without the wall time here.
     InstallFaultVfs();
     SetInstantLockWaits(true);
     ResetEvent(LockWaitEvent());
     sqlite3 *db = OpenPhraseStore(path.c_str(), false);
-    SetInstantLockWaits(false);
     EXPECT_NE(db, nullptr);
-    EXPECT_EQ(WaitForSingleObject(LockWaitEvent(), 0), WAIT_OBJECT_0) << "it waited for the lock";
+    EXPECT_EQ(WaitForSingleObject(LockWaitEvent(), 0), WAIT_TIMEOUT) << "it waited for the lock";
+    EXPECT_TRUE(StoreHeldNow(db));
+    EXPECT_EQ(WaitForSingleObject(LockWaitEvent(), 0), WAIT_TIMEOUT) << "StoreHeldNow waited";
+    // Its statements still wait their turn, as long as any statement does.
+    EXPECT_EQ(sqlite3_exec(db, "SELECT COUNT(*) FROM PHRASE", nullptr, nullptr, nullptr), SQLITE_BUSY);
+    EXPECT_EQ(WaitForSingleObject(LockWaitEvent(), 0), WAIT_OBJECT_0) << "the read waited for the lock";
+    SetInstantLockWaits(false);
     sqlite3_close(db);
     sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr);
+    db = OpenPhraseStore(path.c_str(), false);
+    EXPECT_FALSE(StoreHeldNow(db));
+    sqlite3_close(db);
     sqlite3_close(locker);
 }
 
@@ -181,9 +189,11 @@ TEST(OpenPhraseStore, ANewStoreThatCannotBeWrittenLeavesNoFile)
     std::wstring path = folder.File(L"Full.db");
     InstallFaultVfs();
     SetDiskSpace(0, true);
-    sqlite3 *db = OpenPhraseStore(path.c_str(), true);
+    int failure = SQLITE_OK;
+    sqlite3 *db = OpenPhraseStore(path.c_str(), true, &failure);
     SetDiskSpace(-1, false);
     EXPECT_EQ(db, nullptr);
+    EXPECT_EQ(failure, SQLITE_FULL) << "and says why";
     EXPECT_FALSE(FileExists(path));
     Connection store(OpenPhraseStore(path.c_str(), true));
     ASSERT_NE(store.db, nullptr) << "made once there is room";

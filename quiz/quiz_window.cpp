@@ -238,22 +238,16 @@ void MoveContent(HWND dialog, QuizState *state, int dy)
     MakeRowsInView(dialog, state);
 }
 
-std::wstring CategoryDescription(sqlite3 *db, int categoryId)
+std::wstring CategoryDescription(sqlite3 *db, long long categoryId)
 {
-    wchar_t sql[128];
-    std::wstring description;
-    sqlite3_stmt *statement = nullptr;
-    if (FormatStatement(sql, 128, L"SELECT DESCRIPTION FROM CATEGORY WHERE ID=%d", categoryId) &&
-        sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-        if (sqlite3_step(statement) == SQLITE_ROW)
-            description = ColumnText(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    return description;
+    Statement query(db, L"SELECT DESCRIPTION FROM CATEGORY WHERE ID=?");
+    if (!query.handle || !BindValues(query.handle, categoryId) || sqlite3_step(query.handle) != SQLITE_ROW)
+        return std::wstring();
+    return ColumnText(query.handle, 0);
 }
 
 QuizRow MakeQuizRow(const QuizState *state, long long phraseId, const std::wstring &source, const std::wstring &target,
-                   int targetLanguage)
+                   long long targetLanguage)
 {
     QuizRow row = {};
     row.phraseId = phraseId;
@@ -292,19 +286,15 @@ void LoadRows(QuizState *state)
         LoadReviewRows(state);
         return;
     }
-    wchar_t sql[128];
-    sqlite3_stmt *statement = nullptr;
-    if (!FormatStatement(sql, 128,
-                         L"SELECT ID,SOURCE,TARGET,TLANGUAGEID FROM PHRASE WHERE CATEGORYID=%d ORDER BY RANDOM()",
-                         state->categoryId) ||
-        sqlite3_prepare16_v2(state->db, sql, -1, &statement, nullptr) != SQLITE_OK)
+    Statement query(state->db, L"SELECT ID,SOURCE,TARGET,TLANGUAGEID FROM PHRASE WHERE CATEGORYID=? ORDER BY RANDOM()");
+    sqlite3_stmt *statement = query.handle;
+    if (!statement || !BindValues(statement, state->categoryId))
         return;
     while (sqlite3_step(statement) == SQLITE_ROW) {
         std::wstring source = ColumnText(statement, 1);
         state->table->rows.push_back(MakeQuizRow(state, sqlite3_column_int64(statement, 0), source,
-                                                 ColumnText(statement, 2), sqlite3_column_int(statement, 3)));
+                                                 ColumnText(statement, 2), sqlite3_column_int64(statement, 3)));
     }
-    sqlite3_finalize(statement);
 }
 
 void SetUpScrollBar(HWND dialog, QuizState *state)
@@ -632,10 +622,8 @@ void SpeakRowAnswer(sqlite3 *db, HWND dialog, int row)
     const QuizRow &phrase = state->table->rows[row];
     // The target as stored, not as the row shows it: its pronunciation is cached under that text.
     std::wstring text = phrase.target.substr(0, 127);
-    wchar_t sql[128];
     wchar_t code[128] = {};
-    if (FormatStatement(sql, 128, L"SELECT CODE FROM LANGUAGE WHERE ID=%d", phrase.targetLanguage))
-        QueryFirstText(db, sql, code, 128);
+    QueryFirstText(db, L"SELECT CODE FROM LANGUAGE WHERE ID=?", code, 128, phrase.targetLanguage);
     RequestPronunciation(code, text.c_str(), true, nullptr);
 }
 

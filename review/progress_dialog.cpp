@@ -11,6 +11,7 @@
 #include "review/review_tables.h"
 #include "review/weights_fit.h"
 #include "sqlite3.h"
+#include "store/statement.h"
 #include "store/store_failure.h"
 
 namespace {
@@ -189,9 +190,13 @@ void OnFitDone(HWND dialog)
     text[255] = 0;
     if (Ask(dialog, text) != IDYES)
         return;
-    int result2 = StoreReviewWeights(state->db, result, UnixNow(), after.count, after.logLoss, after.rmse);
+    int stored = SQLITE_OK;
+    int result2 = RunWriteTransaction(state->db, [&] {
+        return (stored = StoreReviewWeights(state->db, result, UnixNow(), after.count, after.logLoss, after.rmse)) ==
+               SQLITE_OK;
+    });
     if (result2 != SQLITE_OK)
-        ShowStoreFailure(dialog, IDS_RECORD_NOT_STORED, result2, true);
+        ShowStoreFailure(dialog, IDS_RECORD_NOT_STORED, stored != SQLITE_OK ? stored : result2, true);
     ShowWeightsInUse(dialog);
 }
 
@@ -199,9 +204,12 @@ void OnDefaults(HWND dialog)
 {
     if (Ask(dialog, Loaded(IDS_FIT_DEFAULTS_ASK)) != IDYES)
         return;
-    int result = StoreReviewWeights(StateOf(dialog)->db, DefaultFsrsWeights(), UnixNow(), 0, 0, 0);
+    sqlite3 *db = StateOf(dialog)->db;
+    int stored = SQLITE_OK;
+    int result = RunWriteTransaction(
+        db, [&] { return (stored = StoreReviewWeights(db, DefaultFsrsWeights(), UnixNow(), 0, 0, 0)) == SQLITE_OK; });
     if (result != SQLITE_OK)
-        ShowStoreFailure(dialog, IDS_RECORD_NOT_STORED, result, true);
+        ShowStoreFailure(dialog, IDS_RECORD_NOT_STORED, stored != SQLITE_OK ? stored : result, true);
     ShowWeightsInUse(dialog);
 }
 
@@ -328,7 +336,7 @@ INT_PTR CALLBACK ProgressDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
     return FALSE;
 }
 
-void ShowProgress(HWND owner, sqlite3 *db, int categoryId)
+void ShowProgress(HWND owner, sqlite3 *db, long long categoryId)
 {
     ProgressDialogState progress = {};
     progress.db = db;

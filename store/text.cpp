@@ -1,4 +1,4 @@
-// Bounded copies, quote doubling and the forbidden file-name character table.
+// Bounded copies and the forbidden file-name character table.
 #include "store/text.h"
 
 void CopyBounded(wchar_t *destination, const wchar_t *source, size_t size)
@@ -7,24 +7,6 @@ void CopyBounded(wchar_t *destination, const wchar_t *source, size_t size)
     for (; i + 1 < size && source[i] != 0; i++)
         destination[i] = source[i];
     destination[i] = 0;
-}
-
-size_t DoubledLength(const wchar_t *source)
-{
-    size_t length = 0;
-    for (; *source != 0; source++)
-        length += (*source == L'\'') ? 2 : 1;
-    return length;
-}
-
-void DoubleQuotes(const wchar_t *source, wchar_t *destination)
-{
-    for (; *source != 0; source++) {
-        *destination++ = *source;
-        if (*source == L'\'')
-            *destination++ = L'\'';
-    }
-    *destination = 0;
 }
 
 static const wchar_t kForbiddenFileNameChars[9] = {

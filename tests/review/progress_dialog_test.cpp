@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/dialogs.h"
+#include "common/list_rows.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
@@ -297,9 +298,7 @@ TEST_F(ProgressCommand, OpensTheProgressOfTheSelectedCategory)
     sqlite3_close(db);
     OpenWindow();
     HWND combo = Item(IDC_CATEGORY);
-    for (int i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); i++)
-        if (SendMessageW(combo, CB_GETITEMDATA, i, 0) == words)
-            SendMessageW(combo, CB_SETCURSEL, i, 0);
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(FindRecordItem(combo, words)), 0);
 
     std::vector<std::wstring> caption, counts;
     auto close = [&](UINT how) {

@@ -85,8 +85,10 @@ static BOOL OnInitDialog(HWND window, ShellState *shell)
     // never fails on the one that is gone; a store that cannot be written stays as it is.
     RepairReviewTables(shell->db);
 
-    SendDlgItemMessageW(window, IDC_PHRASE, EM_LIMITTEXT, 120, 0);
-    SendDlgItemMessageW(window, IDC_TRANSLATION, EM_LIMITTEXT, 120, 0);
+    // The fields take a pair of any length the store holds (one imported, say), so that it can be
+    // edited as any other: 0 lifts the edit control's own limit.
+    SendDlgItemMessageW(window, IDC_PHRASE, EM_LIMITTEXT, 0, 0);
+    SendDlgItemMessageW(window, IDC_TRANSLATION, EM_LIMITTEXT, 0, 0);
     FillSelectors(window, shell->db);
     SelectLastCategory(window);
     const UINT headings[2] = {IDS_COLUMN_PHRASE, IDS_COLUMN_TRANSLATION};

@@ -3,6 +3,7 @@
 
 #include "common/text_order.h"
 #include "sqlite3.h"
+#include "store/statement.h"
 
 namespace {
 
@@ -35,14 +36,13 @@ std::weak_ptr<const void> MarkOf(sqlite3 *db)
 // SQLite's result: SQLITE_ROW when the version was read.
 int DataVersion(sqlite3 *db, long long *version)
 {
-    sqlite3_stmt *statement = nullptr;
-    int result = sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &statement, nullptr);
+    Statement statement;
+    int result = statement.Prepare(db, L"PRAGMA data_version");
     if (result != SQLITE_OK)
         return result;
-    result = sqlite3_step(statement);
+    result = sqlite3_step(statement.handle);
     if (result == SQLITE_ROW)
-        *version = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
+        *version = sqlite3_column_int64(statement.handle, 0);
     return result;
 }
 

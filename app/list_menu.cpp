@@ -55,13 +55,9 @@ void ShowPhraseListMenuFromKeyboard(sqlite3 *db, HWND window, HWND list)
 static void AddTargetCategories(sqlite3 *db, RecordId shownCategory, HMENU moveMenu, HMENU copyMenu,
                                 std::vector<RecordId> *byIndex)
 {
-    wchar_t sql[128];
-    if (!FormatStatement(sql, 128,
-                         L"SELECT ID,DESCRIPTION FROM CATEGORY WHERE ID<>%lld ORDER BY DESCRIPTION",
-                         shownCategory))
-        return;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+    Statement categories(db, L"SELECT ID,DESCRIPTION FROM CATEGORY WHERE ID<>? ORDER BY DESCRIPTION");
+    sqlite3_stmt *statement = categories.handle;
+    if (!statement || !BindValues(statement, shownCategory))
         return;
     while (sqlite3_step(statement) == SQLITE_ROW) {
         RecordId id = sqlite3_column_int64(statement, 0);
@@ -80,7 +76,6 @@ static void AddTargetCategories(sqlite3 *db, RecordId shownCategory, HMENU moveM
         AppendMenuW(moveMenu, MF_STRING, move, description);
         AppendMenuW(copyMenu, MF_STRING, copy, description);
     }
-    sqlite3_finalize(statement);
 }
 
 static void AttachSubmenu(HMENU popup, UINT command, HMENU submenu)
@@ -111,8 +106,7 @@ void ShowPhraseListMenu(sqlite3 *db, HWND window, HWND list, const POINT *at)
     HMENU moveMenu = CreatePopupMenu();
     HMENU copyMenu = CreatePopupMenu();
     std::vector<RecordId> byIndex;
-    AddTargetCategories(db, GetComboSelectionData(window, IDC_CATEGORY), moveMenu,
-                        copyMenu, &byIndex);
+    AddTargetCategories(db, SelectedCategory(window), moveMenu, copyMenu, &byIndex);
     AttachSubmenu(popup, IDM_LIST_MOVE, moveMenu);
     AttachSubmenu(popup, IDM_LIST_COPY, copyMenu);
 

@@ -49,13 +49,9 @@ static void SelectLastCategory(HWND window)
     if (static_cast<int>(last) <= 0)
         return;
     HWND combo = GetDlgItem(window, IDC_CATEGORY);
-    LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; i++) {
-        if (SendMessageW(combo, CB_GETITEMDATA, i, 0) == static_cast<LRESULT>(last)) {
-            SendMessageW(combo, CB_SETCURSEL, i, 0);
-            return;
-        }
-    }
+    LRESULT index = FindRecordItem(combo, static_cast<int>(last));
+    if (index != CB_ERR)
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 // While another program held the store at start, this timer looks again every half second and
@@ -109,8 +105,10 @@ static BOOL OnInitDialog(HWND window, ShellState *shell)
         EndDialog(window, 0);
         return FALSE;
     }
-    SendDlgItemMessageW(window, IDC_PHRASE, EM_LIMITTEXT, 120, 0);
-    SendDlgItemMessageW(window, IDC_TRANSLATION, EM_LIMITTEXT, 120, 0);
+    // The fields take a pair of any length the store holds (one imported, say), so that it can be
+    // edited as any other: 0 lifts the edit control's own limit.
+    SendDlgItemMessageW(window, IDC_PHRASE, EM_LIMITTEXT, 0, 0);
+    SendDlgItemMessageW(window, IDC_TRANSLATION, EM_LIMITTEXT, 0, 0);
     const UINT headings[2] = {IDS_COLUMN_PHRASE, IDS_COLUMN_TRANSLATION};
     PrepareListColumns(GetDlgItem(window, IDC_PHRASE_LIST), 2, headings);
     AttachPhraseRows(GetDlgItem(window, IDC_PHRASE_LIST));
@@ -130,8 +128,10 @@ static BOOL OnInitDialog(HWND window, ShellState *shell)
 static void OnDestroy(HWND window)
 {
     EndPhraseFind(window);
-    LPARAM category = GetComboSelectionData(window, IDC_CATEGORY);
-    WriteSettingDword(kLastCategoryValue, static_cast<DWORD>(category));
+    // The setting has 32 bits: a category whose ID does not fit is remembered as none rather than
+    // as another category.
+    long long category = SelectedCategory(window);
+    WriteSettingDword(kLastCategoryValue, category > 0 && category <= 0x7FFFFFFF ? static_cast<DWORD>(category) : 0);
 }
 
 // Whether Ctrl is held while the command is handled: it reverses an export.
@@ -164,7 +164,7 @@ static void RunQuiz(HWND window, sqlite3 *db, bool reverse)
 {
     QuizState quiz = {};
     quiz.db = db;
-    quiz.categoryId = static_cast<int>(GetComboSelectionData(window, IDC_CATEGORY));
+    quiz.categoryId = SelectedCategory(window);
     quiz.reverse = reverse ? 1 : 0;
     DialogBoxParamW(GetResourceModule(), MAKEINTRESOURCEW(IDD_QUIZ), window, QuizWindowProc,
                     reinterpret_cast<LPARAM>(&quiz));
@@ -174,9 +174,11 @@ static void RunQuiz(HWND window, sqlite3 *db, bool reverse)
 // those) and shows them so.
 static void SwapSides(HWND window, sqlite3 *db, RecordId category)
 {
-    bool swapped = category == kNoCategoryItem ? SwapLanguagesOfNoCategory(db) : SwapLanguages(db, category);
-    if (!swapped) {
-        ShowStoreFailure(window, IDS_NOT_SWAPPED, sqlite3_errcode(db), true);
+    int swapped = RunWriteTransaction(db, [&] {
+        return category == kNoCategoryItem ? SwapLanguagesOfNoCategory(db) : SwapLanguages(db, category);
+    });
+    if (swapped != SQLITE_OK) {
+        ShowStoreFailure(window, IDS_NOT_SWAPPED, swapped, true);
         return;
     }
     FillPhraseList(window, db);
@@ -215,11 +217,11 @@ static bool ImportTextFromWindow(HWND window, sqlite3 *db)
 {
     WaitForBulkDownload();
     TextImportContext context = {};
-    context.categoryId = GetComboSelectionData(window, IDC_CATEGORY);
+    context.categoryId = SelectedCategory(window);
     if (context.categoryId > 0)
         context.categoryName = ControlText(GetDlgItem(window, IDC_CATEGORY));
-    context.sourceLanguageId = GetComboSelectionData(window, IDC_SOURCE_LANGUAGE);
-    context.targetLanguageId = GetComboSelectionData(window, IDC_TARGET_LANGUAGE);
+    context.sourceLanguageId = ComboSelectionId(window, IDC_SOURCE_LANGUAGE);
+    context.targetLanguageId = ComboSelectionId(window, IDC_TARGET_LANGUAGE);
     context.beforeChange = BackUpBeforeChange;
     return ImportTextFile(window, db, context);
 }
@@ -304,10 +306,10 @@ static void OnCommand(HWND window, ShellState *shell, UINT command, UINT notific
         RunQuiz(window, db, command == IDM_QUIZ_REVERSE);
         break;
     case IDM_REVIEW:
-        RunReview(window, db, static_cast<int>(GetComboSelectionData(window, IDC_CATEGORY)));
+        RunReview(window, db, SelectedCategory(window));
         break;
     case IDM_PROGRESS:
-        ShowProgress(window, db, static_cast<int>(GetComboSelectionData(window, IDC_CATEGORY)));
+        ShowProgress(window, db, SelectedCategory(window));
         break;
     case IDM_DOWNLOAD_VOICES:
         DownloadAllPronunciations(window, db);
@@ -348,7 +350,7 @@ static void OnCommand(HWND window, ShellState *shell, UINT command, UINT notific
         FillPhraseList(window, db);
         break;
     case IDM_EXPORT_TEXT: {
-        int category = SelectedCategoryOrNone(window);
+        long long category = SelectedCategoryOrNone(window);
         ExportTextFile(window, db, category > 0 ? category : 0);
         break;
     }
@@ -368,7 +370,7 @@ static void OnCommand(HWND window, ShellState *shell, UINT command, UINT notific
         break;
     case IDM_SWAP_CATEGORY:
     case IDM_SWAP_ALL:
-        SwapSides(window, db, command == IDM_SWAP_ALL ? 0 : GetComboSelectionData(window, IDC_CATEGORY));
+        SwapSides(window, db, command == IDM_SWAP_ALL ? 0 : SelectedCategory(window));
         break;
     case IDM_BACKUPS:
         ShowBackups(window, db);

@@ -25,15 +25,7 @@ constexpr size_t kCodeUnits = 16;
 
 void LookupLanguageCode(sqlite3 *db, RecordId languageId, wchar_t *code)
 {
-    wchar_t sql[128];
-    code[0] = 0;
-    if (FormatStatement(sql, 128, L"SELECT CODE FROM LANGUAGE WHERE ID=%lld", languageId))
-        QueryFirstText(db, sql, code, kCodeUnits);
-}
-
-RecordId ComboId(HWND window, int control)
-{
-    return GetComboSelectionData(window, control);
+    QueryFirstText(db, L"SELECT CODE FROM LANGUAGE WHERE ID=?", code, kCodeUnits, languageId);
 }
 
 void SelectByDescription(HWND window, int control, const wchar_t *description)
@@ -46,36 +38,32 @@ void SelectByDescription(HWND window, int control, const wchar_t *description)
 
 // The category a new pair goes into: the one selected, or when there is none (a first start, a
 // new store, the entry of the pairs of no category) the category "General", created when
-// missing and selected with its pairs listed. 0 when it could not be stored.
-RecordId CategoryForNewPair(HWND window, sqlite3 *db)
+// missing and selected with its pairs listed. 0, with *result saying why, when it could not be
+// stored.
+RecordId CategoryForNewPair(HWND window, sqlite3 *db, int *result)
 {
-    LPARAM selected = GetComboSelectionData(window, IDC_CATEGORY);
-    if (selected != 0 && selected != kNoCategoryItem)
+    *result = SQLITE_OK;
+    if (RecordId selected = ComboSelectionId(window, IDC_CATEGORY))
         return selected;
     wchar_t name[64] = {};
     LoadStringW(GetResourceModule(), IDS_GENERAL_CATEGORY, name, 64);
-    RecordId id = GetOrCreateCategory(db, name);
-    if (id == 0 || !FitsItemData(id))
+    RecordId id = 0;
+    *result = RunWriteTransaction(db, [&] { return (id = GetOrCreateCategory(db, name)) != 0; });
+    if (*result != SQLITE_OK)
         return 0;
     RefillSelector(window, db, FALSE, IDC_CATEGORY, TRUE);
     HWND combo = GetDlgItem(window, IDC_CATEGORY);
-    LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; i++)
-        if (SendMessageW(combo, CB_GETITEMDATA, i, 0) == static_cast<LRESULT>(id))
-            SendMessageW(combo, CB_SETCURSEL, i, 0);
+    LRESULT index = FindRecordItem(combo, id);
+    if (index != CB_ERR)
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     FillPhraseList(window, db);
     return id;
 }
 
-// Selects row id of the list alone, focused and in view.
+// Selects the row of pair id alone, focused and in view.
 void SelectPhraseRow(HWND list, RecordId id)
 {
-    if (!FitsItemData(id))
-        return;
-    LVFINDINFOW find = {};
-    find.flags = LVFI_PARAM;
-    find.lParam = static_cast<LPARAM>(id);
-    int row = static_cast<int>(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    int row = FindPhraseRowOfPair(list, id);
     if (row < 0)
         return;
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
@@ -92,8 +80,8 @@ bool AddPhrase(HWND window, sqlite3 *db)
     if (phrase.empty() && translation.empty())
         return true;
 
-    RecordId target = ComboId(window, IDC_TARGET_LANGUAGE);
-    RecordId source = ComboId(window, IDC_SOURCE_LANGUAGE);
+    RecordId target = ComboSelectionId(window, IDC_TARGET_LANGUAGE);
+    RecordId source = ComboSelectionId(window, IDC_SOURCE_LANGUAGE);
     bool bothFilled = !phrase.empty() && !translation.empty();
     // The codes are read only for a translation: a store another program holds is then waited
     // for once, by the insert.
@@ -115,19 +103,27 @@ bool AddPhrase(HWND window, sqlite3 *db)
     SetDlgItemTextW(window, IDC_PHRASE, phrase.c_str());
     SetDlgItemTextW(window, IDC_TRANSLATION, translation.c_str());
 
-    RecordId category = CategoryForNewPair(window, db);
+    int result = SQLITE_OK;
+    RecordId category = CategoryForNewPair(window, db, &result);
     HWND list = GetDlgItem(window, IDC_PHRASE_LIST);
-    RecordId existing = 0;
-    if (category != 0 &&
-        FindStoredPair(db, category, source, target, phrase, translation, &existing) && existing != 0) {
+    // The look for the same pair and the insert in one transaction: no other program can store
+    // that pair in between.
+    RecordId existing = 0, id = 0;
+    if (result == SQLITE_OK)
+        result = RunWriteTransaction(db, [&] {
+            if (!FindStoredPair(db, category, source, target, phrase, translation, &existing))
+                return false;
+            return existing != 0 ||
+                   (id = InsertPhrase(db, category, source, target, phrase.c_str(), translation.c_str())) != 0;
+        });
+    if (result != SQLITE_OK) {
+        ShowStoreFailure(window, IDS_NOT_STORED, result, true);
+        return false;
+    }
+    if (existing != 0) {
         // The same pair again (Enter on a row's texts, say) is shown, not stored twice.
         SelectPhraseRow(list, existing);
         ShowErrorMessage(window, IDS_PAIR_EXISTS);
-        return false;
-    }
-    RecordId id = category == 0 ? 0 : InsertPhrase(db, category, source, target, phrase.c_str(), translation.c_str());
-    if (id == 0) {
-        ShowStoreFailure(window, IDS_NOT_STORED, sqlite3_errcode(db), true);
         return false;
     }
 
@@ -153,10 +149,14 @@ bool UpdateSelectedPhrase(HWND window, sqlite3 *db)
         return true;
 
     // A pair deleted meanwhile (by another program) is not stored either.
-    if (!UpdatePhrase(db, PhraseRowId(list, row), ComboId(window, IDC_SOURCE_LANGUAGE),
-                      ComboId(window, IDC_TARGET_LANGUAGE), phrase.c_str(), translation.c_str()) ||
-        sqlite3_changes(db) == 0) {
-        ShowStoreFailure(window, IDS_NOT_STORED, sqlite3_errcode(db), true);
+    RecordId pair = PhraseRowId(list, row);
+    RecordId source = ComboSelectionId(window, IDC_SOURCE_LANGUAGE);
+    RecordId target = ComboSelectionId(window, IDC_TARGET_LANGUAGE);
+    int result = RunWriteTransaction(db, [&] {
+        return UpdatePhrase(db, pair, source, target, phrase.c_str(), translation.c_str()) && sqlite3_changes(db) != 0;
+    });
+    if (result != SQLITE_OK) {
+        ShowStoreFailure(window, IDS_NOT_STORED, result, true);
         return false;
     }
     row = SetPhraseRowTexts(list, row, phrase.c_str(), translation.c_str());

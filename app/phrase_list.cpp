@@ -17,30 +17,24 @@
 #include "ui/store_failure.h"
 
 // What the list notes it shows when no category is selected: no category has this ID.
-constexpr LPARAM kNoCategoryListed = CB_ERR;
+constexpr long long kNoCategoryListed = CB_ERR;
 
 // The pairs that belong to no existing category: typed before any category existed, or left by
-// another program. So are those of a category whose ID the selector cannot hold (beyond 32 bits,
-// in a 32-bit program), which it leaves out.
+// another program.
 static std::wstring PairsOfNoCategory(const wchar_t *columns)
 {
-    std::wstring sql = std::wstring(L"SELECT ") + columns +
-                       L" FROM PHRASE WHERE CATEGORYID IS NULL OR CATEGORYID NOT IN (SELECT ID FROM CATEGORY)";
-    if (sizeof(LPARAM) < sizeof(long long))
-        sql += L" OR CATEGORYID NOT BETWEEN -2147483648 AND 2147483647";
-    return sql;
+    return std::wstring(L"SELECT ") + columns +
+           L" FROM PHRASE WHERE CATEGORYID IS NULL OR CATEGORYID NOT IN (SELECT ID FROM CATEGORY)";
 }
 
 // Whether the store has pairs of no category; false when that could not be read.
 static bool ReadHasPairsOfNoCategory(sqlite3 *db, bool *has)
 {
-    std::wstring sql = PairsOfNoCategory(L"1") + L" LIMIT 1";
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+    Statement query(db, (PairsOfNoCategory(L"1") + L" LIMIT 1").c_str());
+    if (!query.handle)
         return false;
-    int step = sqlite3_step(statement);
+    int step = sqlite3_step(query.handle);
     *has = step == SQLITE_ROW;
-    sqlite3_finalize(statement);
     return step == SQLITE_ROW || step == SQLITE_DONE;
 }
 
@@ -49,17 +43,13 @@ bool RefillSelector(HWND window, sqlite3 *db, BOOL keep, int controlId, BOOL cat
     // Read whole before the combo box is touched: a store that cannot be read leaves it as it was.
     const wchar_t *sql = categories ? L"SELECT ID,DESCRIPTION FROM CATEGORY ORDER BY DESCRIPTION"
                                     : L"SELECT ID,DESCRIPTION FROM LANGUAGE ORDER BY DESCRIPTION";
-    std::vector<std::pair<LPARAM, std::wstring>> records;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+    std::vector<std::pair<long long, std::wstring>> records;
+    Statement query(db, sql);
+    if (!query.handle)
         return false;
     int step;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-        long long id = sqlite3_column_int64(statement, 0);
-        if (FitsItemData(id))
-            records.push_back({static_cast<LPARAM>(id), ColumnText(statement, 1)});
-    }
-    sqlite3_finalize(statement);
+    while ((step = sqlite3_step(query.handle)) == SQLITE_ROW)
+        records.push_back({sqlite3_column_int64(query.handle, 0), ColumnText(query.handle, 1)});
     if (step != SQLITE_DONE)
         return false;
     // Pairs of no category get an entry of their own, last, so that they can be seen and moved.
@@ -69,17 +59,19 @@ bool RefillSelector(HWND window, sqlite3 *db, BOOL keep, int controlId, BOOL cat
 
     HWND combo = GetDlgItem(window, controlId);
     LRESULT keptIndex = 0;
-    LPARAM keptId = 0;
+    LPARAM keptData = 0;
+    long long keptId = 0;
     if (keep) {
         keptIndex = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-        keptId = keptIndex == CB_ERR ? -1 : SendMessageW(combo, CB_GETITEMDATA, keptIndex, 0);
+        keptData = keptIndex == CB_ERR ? 0 : SendMessageW(combo, CB_GETITEMDATA, keptIndex, 0);
+        keptId = ItemRecordId(combo, keptData);
     }
     SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    // The items' data is the same for the same record whenever the combo box is filled.
     for (const auto &record : records) {
-        LRESULT index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(record.second.c_str()));
-        SendMessageW(combo, CB_SETITEMDATA, index, record.first);
-        if (keep && record.first == keptId)
+        LRESULT index = AddRecordItem(combo, record.second.c_str(), record.first);
+        if (keep && keptId != 0 && record.first == keptId)
             keptIndex = index;
     }
     if (orphans) {
@@ -87,7 +79,7 @@ bool RefillSelector(HWND window, sqlite3 *db, BOOL keep, int controlId, BOOL cat
         LoadStringW(GetResourceModule(), IDS_NO_CATEGORY, name, 64);
         LRESULT index = SendMessageW(combo, CB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
         SendMessageW(combo, CB_SETITEMDATA, index, kNoCategoryItem);
-        if (keep && keptId == kNoCategoryItem)
+        if (keep && keptData == kNoCategoryItem)
             keptIndex = index;
     }
     WPARAM selection = (keep && keptIndex != CB_ERR) ? keptIndex
@@ -111,23 +103,34 @@ void RefillLanguageSelectors(HWND window, sqlite3 *db, BOOL keep)
     RefillSelector(window, db, keep, IDC_SOURCE_LANGUAGE, FALSE);
 }
 
-int SelectedCategoryOrNone(HWND window)
+long long SelectedCategory(HWND window)
 {
-    LRESULT index = SendDlgItemMessageW(window, IDC_CATEGORY, CB_GETCURSEL, 0, 0);
-    return static_cast<int>(SendDlgItemMessageW(window, IDC_CATEGORY, CB_GETITEMDATA, index, 0));
+    HWND combo = GetDlgItem(window, IDC_CATEGORY);
+    LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (index == CB_ERR)
+        return 0;
+    LPARAM data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+    return data == kNoCategoryItem ? kNoCategoryItem : ItemRecordId(combo, data);
+}
+
+long long SelectedCategoryOrNone(HWND window)
+{
+    if (SendDlgItemMessageW(window, IDC_CATEGORY, CB_GETCURSEL, 0, 0) == CB_ERR)
+        return -1;
+    return SelectedCategory(window);
 }
 
 // Selects the category whose pairs the list shows (none selected: the pairs of no category), after
 // a change of the selector that the list could not follow.
 static void SelectListedCategory(HWND window)
 {
-    LPARAM listed = PhraseRowsLoadedFor(GetDlgItem(window, IDC_PHRASE_LIST));
+    long long listed = PhraseRowsLoadedFor(GetDlgItem(window, IDC_PHRASE_LIST));
     HWND combo = GetDlgItem(window, IDC_CATEGORY);
     LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     LRESULT index = -1;
     for (LRESULT i = 0; i < count && index == -1; i++) {
         LPARAM data = SendMessageW(combo, CB_GETITEMDATA, i, 0);
-        if (data == listed || (listed == kNoCategoryListed && data == kNoCategoryItem))
+        if (listed == kNoCategoryListed ? data == kNoCategoryItem : ItemRecordId(combo, data) == listed)
             index = i;
     }
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -135,23 +138,22 @@ static void SelectListedCategory(HWND window)
 
 bool FillPhraseList(HWND window, sqlite3 *db, bool keepShown)
 {
-    LPARAM category = GetComboSelectionData(window, IDC_CATEGORY);
+    HWND combo = GetDlgItem(window, IDC_CATEGORY);
+    LRESULT selected = SendMessageW(combo, CB_GETCURSEL, 0, 0);
     // With no category selected, or its own entry, the pairs that belong to no existing category:
     // here they can be seen, moved and copied.
-    bool none = SendDlgItemMessageW(window, IDC_CATEGORY, CB_GETCURSEL, 0, 0) == CB_ERR ||
-                category == kNoCategoryItem;
+    bool none = selected == CB_ERR || SendMessageW(combo, CB_GETITEMDATA, selected, 0) == kNoCategoryItem;
+    long long category = none ? kNoCategoryListed : ComboItemRecordId(combo, selected);
     std::wstring sql = none ? PairsOfNoCategory(L"ID,SOURCE,TARGET")
-                            : L"SELECT ID,SOURCE,TARGET FROM PHRASE WHERE CATEGORYID=" +
-                                  std::to_wstring(static_cast<long long>(category));
+                            : L"SELECT ID,SOURCE,TARGET FROM PHRASE WHERE CATEGORYID=" + std::to_wstring(category);
     HWND list = GetDlgItem(window, IDC_PHRASE_LIST);
-    sqlite3_stmt *statement = nullptr;
-    int result = sqlite3_prepare16_v2(db, sql.c_str(), -1, &statement, nullptr);
+    Statement query;
+    int result = query.Prepare(db, sql.c_str());
     if (result == SQLITE_OK) {
         SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-        result = LoadPhraseRows(list, statement, none ? kNoCategoryListed : category);
+        result = LoadPhraseRows(list, query.handle, category);
         SendMessageW(list, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(list, nullptr, TRUE);
-        sqlite3_finalize(statement);
     }
     if (result != SQLITE_OK) {
         // Rows that may no longer be right go: an empty list that says why is not taken for one

@@ -25,9 +25,12 @@ bool RefillSelector(HWND window, sqlite3 *db, BOOL keep, int controlId, BOOL cat
 // RefillSelector for the target and then the source language selector.
 void RefillLanguageSelectors(HWND window, sqlite3 *db, BOOL keep);
 
-// The selected category as the combo reports it: -1, which names no category, when nothing is
-// selected.
-int SelectedCategoryOrNone(HWND window);
+// The ID of the selected category: 0 when nothing is selected, kNoCategoryItem for the entry of
+// the pairs of no category.
+long long SelectedCategory(HWND window);
+
+// The same, but -1, which names no category, when nothing is selected.
+long long SelectedCategoryOrNone(HWND window);
 
 // Refills the phrase list with the pairs of the selected category, or when no category or the
 // entry kNoCategoryItem is selected with the pairs that belong to no existing category. When the store cannot be read (another

@@ -31,7 +31,7 @@ struct PhraseRows {
     bool removing;                  // selected rows are leaving
     bool asRead;                    // the rows are exactly what origin read: none changed since
     RowsOrigin origin;
-    LPARAM loadedFor;               // what the caller loaded the rows for
+    long long loadedFor;            // what the caller loaded the rows for
     RowKeeper keeper;               // the rows of categories left
     WNDPROC listProc;               // the list view's own procedure
 };
@@ -452,7 +452,7 @@ int SetPhraseRowTexts(HWND list, int row, const wchar_t *source, const wchar_t *
     return SetRowText(list, rows, row, 0, source);
 }
 
-LPARAM PhraseRowsLoadedFor(HWND list)
+long long PhraseRowsLoadedFor(HWND list)
 {
     PhraseRows *rows = RowsOf(list);
     return rows ? rows->loadedFor : 0;
@@ -462,6 +462,17 @@ long long PhraseRowId(HWND list, int row)
 {
     PhraseRows *rows = RowsOf(list);
     return rows && row >= 0 && ValidRow(*rows, row) ? rows->rows[row].id : 0;
+}
+
+int FindPhraseRowOfPair(HWND list, long long id)
+{
+    PhraseRows *rows = RowsOf(list);
+    if (!rows)
+        return -1;
+    for (size_t row = 0; row < rows->rows.size(); row++)
+        if (rows->rows[row].id == id)
+            return static_cast<int>(row);
+    return -1;
 }
 
 namespace {
@@ -571,7 +582,7 @@ int NewRows(PhraseRows *rows, sqlite3_stmt *statement, const RowsOrigin &now, bo
 
 }  // namespace
 
-int LoadPhraseRows(HWND list, sqlite3_stmt *statement, LPARAM loadedFor)
+int LoadPhraseRows(HWND list, sqlite3_stmt *statement, long long loadedFor)
 {
     PhraseRows *rows = RowsOf(list);
     if (!rows)

@@ -23,8 +23,8 @@ void AttachPhraseRows(HWND list);
 // the timeout, damaged): the rows shown then stay as they were, but for rows of another
 // connection, which go.
 // loadedFor is the caller's note of what the rows are, read back by PhraseRowsLoadedFor.
-int LoadPhraseRows(HWND list, sqlite3_stmt *statement, LPARAM loadedFor);
-LPARAM PhraseRowsLoadedFor(HWND list);
+int LoadPhraseRows(HWND list, sqlite3_stmt *statement, long long loadedFor);
+long long PhraseRowsLoadedFor(HWND list);
 
 // Adds a row in its sorted place, as LVM_INSERTITEMW does but with the store's 64-bit ID and the
 // target too. Returns its index.
@@ -36,6 +36,10 @@ int SetPhraseRowTexts(HWND list, int row, const wchar_t *source, const wchar_t *
 
 // The store ID of row, 0 when there is no such row.
 long long PhraseRowId(HWND list, int row);
+
+// The row of the pair with the store ID id, or -1. The list's own LVFI_PARAM search compares
+// only as many bits as LPARAM has.
+int FindPhraseRowOfPair(HWND list, long long id);
 
 // Answers the notifications an owner-data list sends its parent for rows (LVN_GETDISPINFOW,
 // LVN_ODFINDITEMW). Returns whether the notification was one; *result is then its answer.

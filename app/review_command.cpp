@@ -34,7 +34,7 @@ void ReportReviewUnread(HWND window, int cause)
         ShowStoreFailure(window, IDS_REVIEW_UNREAD, cause, false);
 }
 
-void SayNothingDue(HWND window, sqlite3 *db, int categoryId, UnixTime now)
+void SayNothingDue(HWND window, sqlite3 *db, long long categoryId, UnixTime now)
 {
     UnixTime next = 0;
     int cause = SQLITE_OK;
@@ -51,7 +51,7 @@ void SayNothingDue(HWND window, sqlite3 *db, int categoryId, UnixTime now)
 
 }  // namespace
 
-void RunReview(HWND window, sqlite3 *db, int categoryId)
+void RunReview(HWND window, sqlite3 *db, long long categoryId)
 {
     // A store with one review table left gets the other before anything is read; foreign
     // tables stop the review here.

@@ -7,4 +7,4 @@
 struct sqlite3;
 
 // categoryId 0 reviews every category.
-void RunReview(HWND window, sqlite3 *db, int categoryId);
+void RunReview(HWND window, sqlite3 *db, long long categoryId);

@@ -111,16 +111,15 @@ void OnAdd(HWND dialog, const SettingsKind &kind)
     }
     if (fields == Fields::kFilled) {
         sqlite3 *db = Connection(dialog);
-        RecordId id = kind.add(db, texts[0].c_str(), texts[1].c_str());
+        RecordId id = 0;
+        int stored = RunWriteTransaction(db, [&] { return (id = kind.add(db, texts[0].c_str(), texts[1].c_str())) != 0; });
         // Nothing stored shows no row, and what was typed stays.
-        if (id == 0) {
-            ShowStoreFailure(dialog, IDS_RECORD_NOT_STORED, sqlite3_errcode(db), true);
+        if (stored != SQLITE_OK) {
+            ShowStoreFailure(dialog, IDS_RECORD_NOT_STORED, stored, true);
             return;
         }
-        // A record the list cannot hold by its ID is left out, as when the list is filled.
-        if (FitsItemData(id))
-            ShowAddedRecord(GetDlgItem(dialog, IDC_SETTINGS_LIST), static_cast<LPARAM>(id), texts[0].c_str(),
-                            kind.fields > 1 ? texts[1].c_str() : nullptr);
+        ShowAddedRecord(GetDlgItem(dialog, IDC_SETTINGS_LIST), id, texts[0].c_str(),
+                        kind.fields > 1 ? texts[1].c_str() : nullptr);
     }
     for (int i = 0; i < kind.fields; i++)
         SetDlgItemTextW(dialog, kFieldIds[i], L"");
@@ -141,8 +140,11 @@ void OnUpdate(HWND dialog, const SettingsKind &kind)
         return;
     sqlite3 *db = Connection(dialog);
     // A record another program deleted meanwhile is not shown as changed either.
-    if (!kind.update(db, RowId(list, row), texts[0].c_str(), texts[1].c_str()) || sqlite3_changes(db) == 0) {
-        ShowStoreFailure(dialog, IDS_RECORD_NOT_STORED, sqlite3_errcode(db), true);
+    int stored = RunWriteTransaction(db, [&] {
+        return kind.update(db, RowId(list, row), texts[0].c_str(), texts[1].c_str()) && sqlite3_changes(db) != 0;
+    });
+    if (stored != SQLITE_OK) {
+        ShowStoreFailure(dialog, IDS_RECORD_NOT_STORED, stored, true);
         return;
     }
     SetRowTexts(list, row, texts[0].c_str(), kind.fields > 1 ? texts[1].c_str() : nullptr);

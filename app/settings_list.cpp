@@ -11,17 +11,13 @@ int FillSettingsList(HWND list, sqlite3 *db, const wchar_t *sql, int columns)
 {
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    sqlite3_stmt *statement = nullptr;
-    int result = sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr);
+    Statement records;
+    int result = records.Prepare(db, sql);
     if (result == SQLITE_OK) {
         std::vector<PendingRow> rows;
-        while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-            long long id = sqlite3_column_int64(statement, 0);
-            if (FitsItemData(id))
-                rows.push_back({static_cast<LPARAM>(id), ColumnText(statement, 1),
-                                columns > 1 ? ColumnText(statement, 2) : L"", columns > 1});
-        }
-        sqlite3_finalize(statement);
+        while ((result = sqlite3_step(records.handle)) == SQLITE_ROW)
+            rows.push_back({sqlite3_column_int64(records.handle, 0), ColumnText(records.handle, 1),
+                            columns > 1 ? ColumnText(records.handle, 2) : L"", columns > 1});
         if (result == SQLITE_DONE) {
             AppendRows(list, rows);
             result = SQLITE_OK;
@@ -32,12 +28,9 @@ int FillSettingsList(HWND list, sqlite3 *db, const wchar_t *sql, int columns)
     return result;
 }
 
-void ShowAddedRecord(HWND list, LPARAM id, const wchar_t *first, const wchar_t *second)
+void ShowAddedRecord(HWND list, long long id, const wchar_t *first, const wchar_t *second)
 {
-    LVFINDINFOW find = {};
-    find.flags = LVFI_PARAM;
-    find.lParam = id;
-    int row = static_cast<int>(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    int row = FindRecordRow(list, id);
     if (row == -1) {
         row = AppendRow(list, id, first, second);
     } else {

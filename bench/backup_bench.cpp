@@ -52,19 +52,20 @@ int wmain(int argc, wchar_t **argv)
         return 1;
     }
     // Pairs of everyday length in a hundred categories, as a learner's store of years holds them.
-    RunStatement(db, L"BEGIN");
-    std::vector<RecordId> categories;
-    for (int i = 0; i < 100; i++)
-        categories.push_back(GetOrCreateCategory(db, (L"Category " + std::to_wstring(i)).c_str()));
-    PhraseInserter inserter;
-    BeginPhraseInserts(db, &inserter);
-    for (int i = 0; i < kPairs; i++) {
-        std::wstring source = L"a phrase of everyday length number " + std::to_wstring(i);
-        std::wstring target = L"una frase de longitud corriente n\u00famero " + std::to_wstring(i);
-        InsertPhraseWith(&inserter, categories[static_cast<size_t>(i % 100)], 1, 2, source.c_str(), target.c_str());
-    }
-    EndPhraseInserts(&inserter);
-    RunStatement(db, L"COMMIT");
+    RunWriteTransaction(db, [&] {
+        std::vector<RecordId> categories;
+        for (int i = 0; i < 100; i++)
+            categories.push_back(GetOrCreateCategory(db, (L"Category " + std::to_wstring(i)).c_str()));
+        PhraseInserter inserter;
+        BeginPhraseInserts(db, &inserter);
+        for (int i = 0; i < kPairs; i++) {
+            std::wstring source = L"a phrase of everyday length number " + std::to_wstring(i);
+            std::wstring target = L"una frase de longitud corriente n\u00famero " + std::to_wstring(i);
+            InsertPhraseWith(&inserter, categories[static_cast<size_t>(i % 100)], 1, 2, source.c_str(), target.c_str());
+        }
+        EndPhraseInserts(&inserter);
+        return true;
+    });
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     GetFileAttributesExW(store.c_str(), GetFileExInfoStandard, &data);
 

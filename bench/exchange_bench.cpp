@@ -32,19 +32,20 @@ sqlite3 *FilledStore(const std::wstring &path, int pairs)
 {
     DeleteFileW(path.c_str());
     sqlite3 *db = OpenPhraseStore(path.c_str(), true);
-    RunStatement(db, L"BEGIN");
-    for (int i = 1; i <= 50; i++) {
-        wchar_t name[32];
-        _snwprintf(name, 32, L"Category %d", i);
-        GetOrCreateCategory(db, name);
-    }
-    for (int i = 0; i < pairs; i++) {
-        wchar_t source[64], target[64];
-        _snwprintf(source, 64, L"phrase number %d <isn't> short & sweet", i);
-        _snwprintf(target, 64, L"frase n\u00FAmero %d \u4F60\u597D", i);
-        InsertPhrase(db, 1 + i % 50, 1, 2, source, target);
-    }
-    RunStatement(db, L"COMMIT");
+    RunWriteTransaction(db, [&] {
+        for (int i = 1; i <= 50; i++) {
+            wchar_t name[32];
+            _snwprintf(name, 32, L"Category %d", i);
+            GetOrCreateCategory(db, name);
+        }
+        for (int i = 0; i < pairs; i++) {
+            wchar_t source[64], target[64];
+            _snwprintf(source, 64, L"phrase number %d <isn't> short & sweet", i);
+            _snwprintf(target, 64, L"frase n\u00FAmero %d \u4F60\u597D", i);
+            InsertPhrase(db, 1 + i % 50, 1, 2, source, target);
+        }
+        return true;
+    });
     return db;
 }
 

@@ -58,17 +58,18 @@ int wmain()
     const int sizes[] = {10, 10, 1000, 10000, 100000};
     const int kinds = sizeof sizes / sizeof sizes[0];
     int categories[kinds];
-    RunStatement(db, L"BEGIN");
-    for (int c = 0; c < kinds; c++) {
-        categories[c] = GetOrCreateCategory(db, (L"Size " + std::to_wstring(sizes[c]) + L" " + std::to_wstring(c)).c_str());
-        for (int i = 0; i < sizes[c]; i++) {
-            // Mixed case and accents, out of order, as typed over the years.
-            int number = static_cast<int>((static_cast<long long>(i) * 7919) % sizes[c]);
-            std::wstring source = (i % 3 == 0 ? L"\u00C1rbol " : i % 3 == 1 ? L"casa " : L"Zorro ") + std::to_wstring(number);
-            InsertPhrase(db, categories[c], 1, 2, source.c_str(), (L"translation " + std::to_wstring(number)).c_str());
+    RunWriteTransaction(db, [&] {
+        for (int c = 0; c < kinds; c++) {
+            categories[c] = GetOrCreateCategory(db, (L"Size " + std::to_wstring(sizes[c]) + L" " + std::to_wstring(c)).c_str());
+            for (int i = 0; i < sizes[c]; i++) {
+                // Mixed case and accents, out of order, as typed over the years.
+                int number = static_cast<int>((static_cast<long long>(i) * 7919) % sizes[c]);
+                std::wstring source = (i % 3 == 0 ? L"\u00C1rbol " : i % 3 == 1 ? L"casa " : L"Zorro ") + std::to_wstring(number);
+                InsertPhrase(db, categories[c], 1, 2, source.c_str(), (L"translation " + std::to_wstring(number)).c_str());
+            }
         }
-    }
-    RunStatement(db, L"COMMIT");
+        return true;
+    });
     sqlite3_close(db);
 
     RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sandbox, nullptr);

@@ -27,43 +27,44 @@ void MakeStore(const std::wstring &path, const wchar_t *own, int rated, int firs
 {
     DeleteFileW(path.c_str());
     sqlite3 *db = OpenPhraseStore(path.c_str(), true);
-    RunStatement(db, L"BEGIN");
-    RecordId category = GetOrCreateCategory(db, L"Everyday");
-    PhraseInserter inserter;
-    BeginPhraseInserts(db, &inserter);
-    for (int i = 0; i < kPairs; i++) {
-        std::wstring source = i < kShared ? L"a shared phrase number " + std::to_wstring(i)
-                                          : std::wstring(own) + L" phrase number " + std::to_wstring(i);
-        std::wstring target = L"una frase n\u00FAmero " + std::to_wstring(i);
-        InsertPhraseWith(&inserter, category, 1, 2, source.c_str(), target.c_str());
-    }
-    EndPhraseInserts(&inserter);
-    CreateReviewTables(db);
-    sqlite3_stmt *log = nullptr, *review = nullptr;
-    sqlite3_prepare16_v2(db, L"INSERT INTO REVIEWLOG(PHRASEID,TIME,RATING,ELAPSED,STABILITY,DIFFICULTY) VALUES (?,?,3,?,2.0,5.0)",
-                         -1, &log, nullptr);
-    sqlite3_prepare16_v2(db, L"INSERT INTO REVIEW VALUES (?,2.0,5.0,?,?,2,0)", -1, &review, nullptr);
-    for (int id = rated + 1; id <= rated + 50000; id++) {
-        long long first = kStart + firstDay * kDay + id, second = first + 3 * kDay;
-        for (long long time : {first, second}) {
-            sqlite3_bind_int(log, 1, id);
-            sqlite3_bind_int64(log, 2, time);
-            if (time == first)
-                sqlite3_bind_null(log, 3);
-            else
-                sqlite3_bind_double(log, 3, 3.0);
-            sqlite3_step(log);
-            sqlite3_reset(log);
+    RunWriteTransaction(db, [&] {
+        RecordId category = GetOrCreateCategory(db, L"Everyday");
+        PhraseInserter inserter;
+        BeginPhraseInserts(db, &inserter);
+        for (int i = 0; i < kPairs; i++) {
+            std::wstring source = i < kShared ? L"a shared phrase number " + std::to_wstring(i)
+                                              : std::wstring(own) + L" phrase number " + std::to_wstring(i);
+            std::wstring target = L"una frase n\u00FAmero " + std::to_wstring(i);
+            InsertPhraseWith(&inserter, category, 1, 2, source.c_str(), target.c_str());
         }
-        sqlite3_bind_int(review, 1, id);
-        sqlite3_bind_int64(review, 2, second + 5 * kDay);
-        sqlite3_bind_int64(review, 3, second);
-        sqlite3_step(review);
-        sqlite3_reset(review);
-    }
-    sqlite3_finalize(log);
-    sqlite3_finalize(review);
-    RunStatement(db, L"COMMIT");
+        EndPhraseInserts(&inserter);
+        CreateReviewTables(db);
+        sqlite3_stmt *log = nullptr, *review = nullptr;
+        sqlite3_prepare16_v2(db, L"INSERT INTO REVIEWLOG(PHRASEID,TIME,RATING,ELAPSED,STABILITY,DIFFICULTY) VALUES (?,?,3,?,2.0,5.0)",
+                             -1, &log, nullptr);
+        sqlite3_prepare16_v2(db, L"INSERT INTO REVIEW VALUES (?,2.0,5.0,?,?,2,0)", -1, &review, nullptr);
+        for (int id = rated + 1; id <= rated + 50000; id++) {
+            long long first = kStart + firstDay * kDay + id, second = first + 3 * kDay;
+            for (long long time : {first, second}) {
+                sqlite3_bind_int(log, 1, id);
+                sqlite3_bind_int64(log, 2, time);
+                if (time == first)
+                    sqlite3_bind_null(log, 3);
+                else
+                    sqlite3_bind_double(log, 3, 3.0);
+                sqlite3_step(log);
+                sqlite3_reset(log);
+            }
+            sqlite3_bind_int(review, 1, id);
+            sqlite3_bind_int64(review, 2, second + 5 * kDay);
+            sqlite3_bind_int64(review, 3, second);
+            sqlite3_step(review);
+            sqlite3_reset(review);
+        }
+        sqlite3_finalize(log);
+        sqlite3_finalize(review);
+        return true;
+    });
     sqlite3_close(db);
 }
 

@@ -29,37 +29,38 @@ constexpr UnixTime kDay = 86400;
 void AddReviewState(sqlite3 *db, UnixTime now)
 {
     RateAsShown(db, 1, kRatingGood, now - 200 * kDay);   // creates the tables as the program does
-    RunStatement(db, L"BEGIN");
-    sqlite3_stmt *review = nullptr, *log = nullptr;
-    sqlite3_prepare16_v2(db, L"INSERT OR REPLACE INTO REVIEW VALUES (?,?,5.0,?,?,3,0)", -1, &review, nullptr);
-    sqlite3_prepare16_v2(db, L"INSERT INTO REVIEWLOG(PHRASEID,TIME,RATING,ELAPSED,STABILITY,DIFFICULTY) "
-                             L"VALUES (?,?,3,?,?,5.0)", -1, &log, nullptr);
-    for (int id = 1; id <= kReviewed; id++) {
-        // Due from 30 days ago to 90 days ahead: a quarter of them by the end of today.
-        UnixTime due = now + static_cast<UnixTime>((id * 7919) % 120 - 30) * kDay + id % 3600;
-        UnixTime first = id <= 12 ? now - 3600 : now - static_cast<UnixTime>(1 + id % 190) * kDay;
-        double stability = 1.0 + id % 90;
-        sqlite3_bind_int(review, 1, id);
-        sqlite3_bind_double(review, 2, stability);
-        sqlite3_bind_int64(review, 3, due);
-        sqlite3_bind_int64(review, 4, due - static_cast<UnixTime>(stability * kDay));
-        sqlite3_step(review);
-        sqlite3_reset(review);
-        for (int n = 0; n < 3; n++) {
-            sqlite3_bind_int(log, 1, id);
-            sqlite3_bind_int64(log, 2, first + n * 60);
-            if (n == 0)
-                sqlite3_bind_null(log, 3);
-            else
-                sqlite3_bind_double(log, 3, 60.0 / kDay);
-            sqlite3_bind_double(log, 4, stability);
-            sqlite3_step(log);
-            sqlite3_reset(log);
+    RunWriteTransaction(db, [&] {
+        sqlite3_stmt *review = nullptr, *log = nullptr;
+        sqlite3_prepare16_v2(db, L"INSERT OR REPLACE INTO REVIEW VALUES (?,?,5.0,?,?,3,0)", -1, &review, nullptr);
+        sqlite3_prepare16_v2(db, L"INSERT INTO REVIEWLOG(PHRASEID,TIME,RATING,ELAPSED,STABILITY,DIFFICULTY) "
+                                 L"VALUES (?,?,3,?,?,5.0)", -1, &log, nullptr);
+        for (int id = 1; id <= kReviewed; id++) {
+            // Due from 30 days ago to 90 days ahead: a quarter of them by the end of today.
+            UnixTime due = now + static_cast<UnixTime>((id * 7919) % 120 - 30) * kDay + id % 3600;
+            UnixTime first = id <= 12 ? now - 3600 : now - static_cast<UnixTime>(1 + id % 190) * kDay;
+            double stability = 1.0 + id % 90;
+            sqlite3_bind_int(review, 1, id);
+            sqlite3_bind_double(review, 2, stability);
+            sqlite3_bind_int64(review, 3, due);
+            sqlite3_bind_int64(review, 4, due - static_cast<UnixTime>(stability * kDay));
+            sqlite3_step(review);
+            sqlite3_reset(review);
+            for (int n = 0; n < 3; n++) {
+                sqlite3_bind_int(log, 1, id);
+                sqlite3_bind_int64(log, 2, first + n * 60);
+                if (n == 0)
+                    sqlite3_bind_null(log, 3);
+                else
+                    sqlite3_bind_double(log, 3, 60.0 / kDay);
+                sqlite3_bind_double(log, 4, stability);
+                sqlite3_step(log);
+                sqlite3_reset(log);
+            }
         }
-    }
-    sqlite3_finalize(review);
-    sqlite3_finalize(log);
-    RunStatement(db, L"COMMIT");
+        sqlite3_finalize(review);
+        sqlite3_finalize(log);
+        return true;
+    });
 }
 
 // Best of kRuns, in milliseconds, with the pairs the last run chose.
@@ -90,14 +91,15 @@ int wmain()
         fprintf(stderr, "cannot create the benchmark store\n");
         return 1;
     }
-    RunStatement(db, L"BEGIN");
-    for (int c = 1; c <= kCategories; c++)
-        GetOrCreateCategory(db, (L"Category " + std::to_wstring(c)).c_str());
-    for (int i = 0; i < kPairs; i++) {
-        std::wstring n = std::to_wstring(i);
-        InsertPhrase(db, 1 + i % kCategories, 1, 2, (L"phrase number " + n).c_str(), (L"frase n\u00FAmero " + n).c_str());
-    }
-    RunStatement(db, L"COMMIT");
+    RunWriteTransaction(db, [&] {
+        for (int c = 1; c <= kCategories; c++)
+            GetOrCreateCategory(db, (L"Category " + std::to_wstring(c)).c_str());
+        for (int i = 0; i < kPairs; i++) {
+            std::wstring n = std::to_wstring(i);
+            InsertPhrase(db, 1 + i % kCategories, 1, 2, (L"phrase number " + n).c_str(), (L"frase n\u00FAmero " + n).c_str());
+        }
+        return true;
+    });
     UnixTime now = LearningDayStart(LearningDay(UnixNow())) + 8 * 3600;
     AddReviewState(db, now);
 

@@ -31,20 +31,21 @@ int main()
     }
     LARGE_INTEGER t0, t1;
 
-    RunStatement(db, L"BEGIN");
-    for (int i = 1; i <= kCategories; i++) {
-        wchar_t name[32];
-        _snwprintf(name, 32, L"Category %d", i);
-        GetOrCreateCategory(db, name);
-    }
-    QueryPerformanceCounter(&t0);
-    for (int i = 0; i < kPairs; i++) {
-        wchar_t source[64], target[64];
-        _snwprintf(source, 64, L"phrase number %d isn't short", i);
-        _snwprintf(target, 64, L"frase n\u00FAmero %d", i);
-        InsertPhrase(db, 1 + i % kCategories, 1, 2, source, target);
-    }
-    RunStatement(db, L"COMMIT");
+    RunWriteTransaction(db, [&] {
+        for (int i = 1; i <= kCategories; i++) {
+            wchar_t name[32];
+            _snwprintf(name, 32, L"Category %d", i);
+            GetOrCreateCategory(db, name);
+        }
+        QueryPerformanceCounter(&t0);
+        for (int i = 0; i < kPairs; i++) {
+            wchar_t source[64], target[64];
+            _snwprintf(source, 64, L"phrase number %d isn't short", i);
+            _snwprintf(target, 64, L"frase n\u00FAmero %d", i);
+            InsertPhrase(db, 1 + i % kCategories, 1, 2, source, target);
+        }
+        return true;
+    });
     QueryPerformanceCounter(&t1);
     double insert = Seconds(t0, t1);
     printf("InsertPhrase (one transaction): %d pairs in %.2f s = %.0f pairs/s\n",
@@ -53,17 +54,20 @@ int main()
     // Alone, each lookup is its own transaction and takes the file lock; an import runs its
     // lookups inside one transaction.
     for (int inTransaction = 0; inTransaction <= 1; inTransaction++) {
+        auto lookups = [&] {
+            QueryPerformanceCounter(&t0);
+            for (int i = 0; i < kLookups; i++) {
+                wchar_t name[32];
+                _snwprintf(name, 32, L"Category %d", 1 + i % kCategories);
+                GetOrCreateCategory(db, name);
+            }
+            QueryPerformanceCounter(&t1);
+            return true;
+        };
         if (inTransaction)
-            RunStatement(db, L"BEGIN");
-        QueryPerformanceCounter(&t0);
-        for (int i = 0; i < kLookups; i++) {
-            wchar_t name[32];
-            _snwprintf(name, 32, L"Category %d", 1 + i % kCategories);
-            GetOrCreateCategory(db, name);
-        }
-        QueryPerformanceCounter(&t1);
-        if (inTransaction)
-            RunStatement(db, L"COMMIT");
+            RunWriteTransaction(db, lookups);
+        else
+            lookups();
         double lookup = Seconds(t0, t1);
         printf("GetOrCreateCategory lookups (%d categories, %s): %d in %.2f s = %.0f lookups/s\n",
                kCategories, inTransaction ? "one transaction" : "each alone", kLookups, lookup,

@@ -32,11 +32,12 @@ void WritePairText(OutputFile *file, sqlite3_stmt *statement, int column)
 }
 
 // False when the store could not be read to the end: a page with some words missing is no page.
-bool WriteWords(OutputFile *file, sqlite3 *db, int categoryId, bool reversed)
+bool WriteWords(OutputFile *file, sqlite3 *db, long long categoryId, bool reversed)
 {
-    sqlite3_stmt *statement = PrepareExportQuery(db, categoryId, reversed);
-    if (!statement)
+    Statement query;
+    if (!PrepareExportQuery(db, categoryId, reversed, &query))
         return false;
+    sqlite3_stmt *statement = query.handle;
     long long previous = 0;
     bool first = true;
     int step;
@@ -56,7 +57,6 @@ bool WriteWords(OutputFile *file, sqlite3 *db, int categoryId, bool reversed)
         WritePairText(file, statement, 2);
         file->Write("\"\r\n");
     }
-    sqlite3_finalize(statement);
     return step == SQLITE_DONE;
 }
 
@@ -80,7 +80,7 @@ std::wstring JavaScriptStringContents(const wchar_t *text)
     return out;
 }
 
-bool WriteExamPage(sqlite3 *db, int categoryId, bool reversed, const std::wstring &path)
+bool WriteExamPage(sqlite3 *db, long long categoryId, bool reversed, const std::wstring &path)
 {
     HMODULE program = GetModuleHandleW(nullptr);
     HRSRC found = FindResourceW(program, MAKEINTRESOURCEW(IDR_EXAM_PAGE), RT_RCDATA);
@@ -105,7 +105,7 @@ bool WriteExamPage(sqlite3 *db, int categoryId, bool reversed, const std::wstrin
     return file.Finish();
 }
 
-void ExportExamPage(HWND owner, sqlite3 *db, int categoryId, bool reversed)
+void ExportExamPage(HWND owner, sqlite3 *db, long long categoryId, bool reversed)
 {
     wchar_t file[MAX_PATH];
     if (!AskFileName(owner, file, TRUE, L"htm", IDS_FILTER_HTML))
@@ -140,22 +140,20 @@ std::wstring ExamPagePath(const wchar_t *folder, const wchar_t *description)
 bool WriteExamPagesToFolder(sqlite3 *db, const wchar_t *folder, bool reversed)
 {
     // The categories and their pages come from one state of the file.
-    ReadTransaction snapshot(db);
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, L"SELECT ID,DESCRIPTION FROM CATEGORY ORDER BY DESCRIPTION", -1, &statement,
-                             nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return false;
-    }
     bool all = true;
-    int step;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-        std::wstring path = ExamPagePath(folder, ColumnText(statement, 1));
-        if (!path.empty())
-            all = WriteExamPage(db, sqlite3_column_int(statement, 0), reversed, path) && all;
-    }
-    sqlite3_finalize(statement);
-    return all && step == SQLITE_DONE;
+    int read = RunReadTransaction(db, [&] {
+        Statement categories(db, L"SELECT ID,DESCRIPTION FROM CATEGORY ORDER BY DESCRIPTION");
+        if (!categories.handle)
+            return false;
+        int step;
+        while ((step = sqlite3_step(categories.handle)) == SQLITE_ROW) {
+            std::wstring path = ExamPagePath(folder, ColumnText(categories.handle, 1));
+            if (!path.empty())
+                all = WriteExamPage(db, sqlite3_column_int64(categories.handle, 0), reversed, path) && all;
+        }
+        return step == SQLITE_DONE;
+    });
+    return all && read == SQLITE_OK;
 }
 
 void ExportExamPagesToFolder(HWND owner, sqlite3 *db, const wchar_t *folder, bool reversed)

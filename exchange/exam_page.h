@@ -11,11 +11,11 @@ struct sqlite3;
 
 // Writes the page of categoryId (0 = all) to a file chosen in the save dialog. reversed puts the
 // target side first.
-void ExportExamPage(HWND owner, sqlite3 *db, int categoryId, bool reversed);
+void ExportExamPage(HWND owner, sqlite3 *db, long long categoryId, bool reversed);
 
 // Writes the page to path; true when the file was written whole. False, with whatever was at path
 // left untouched, when the file cannot be written or the store cannot be read to the end.
-bool WriteExamPage(sqlite3 *db, int categoryId, bool reversed, const std::wstring &path);
+bool WriteExamPage(sqlite3 *db, long long categoryId, bool reversed, const std::wstring &path);
 
 // Writes one page per category into folder (ending in a backslash), named by the category's
 // escaped description and ".htm"; a name too long for a path is shortened, keeping ".htm".

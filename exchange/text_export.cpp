@@ -40,15 +40,16 @@ void AppendField(std::string *line, const wchar_t *text, wchar_t separator)
 
 }  // namespace
 
-bool WriteTextFile(sqlite3 *db, int categoryId, wchar_t separator, const std::wstring &path)
+bool WriteTextFile(sqlite3 *db, long long categoryId, wchar_t separator, const std::wstring &path)
 {
     OutputFile file(path);
     if (!file.IsOpen())
         return false;
-    ReadTransaction snapshot(db);
-    sqlite3_stmt *statement = PrepareExportQuery(db, categoryId, false);
-    if (!statement)
+    // One query: it reads one state of the file by itself.
+    Statement query;
+    if (!PrepareExportQuery(db, categoryId, false, &query))
         return false;
+    sqlite3_stmt *statement = query.handle;
     char sep = static_cast<char>(separator);
     std::string line = "\xEF\xBB\xBF";
     for (const char *heading : {"category", "source", "target", "source language", "target language"}) {
@@ -69,13 +70,12 @@ bool WriteTextFile(sqlite3 *db, int categoryId, wchar_t separator, const std::ws
         line += "\r\n";
         file.Write(line);
     }
-    sqlite3_finalize(statement);
     // A store that cannot be read to the end writes nothing: a part of the pairs must never
     // replace the user's file.
     return step == SQLITE_DONE && file.Finish();
 }
 
-void ExportTextFile(HWND owner, sqlite3 *db, int categoryId)
+void ExportTextFile(HWND owner, sqlite3 *db, long long categoryId)
 {
     wchar_t filter[256] = {};
     LoadStringW(GetResourceModule(), IDS_FILTER_TEXT_SAVE, filter, 255);

@@ -75,7 +75,7 @@ bool ImportTextFile(HWND owner, sqlite3 *db, const TextImportContext &context);
 // line ends, the headings "category,source,target,source language,target language" and RFC 4180
 // quoting, separated by separator. True when the file was written whole; a failure leaves
 // whatever was at path untouched.
-bool WriteTextFile(sqlite3 *db, int categoryId, wchar_t separator, const std::wstring &path);
+bool WriteTextFile(sqlite3 *db, long long categoryId, wchar_t separator, const std::wstring &path);
 
 // Asks where to (CSV or tab-separated, by the type or the extension typed) and writes the file.
-void ExportTextFile(HWND owner, sqlite3 *db, int categoryId);
+void ExportTextFile(HWND owner, sqlite3 *db, long long categoryId);

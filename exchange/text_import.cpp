@@ -108,43 +108,41 @@ int ImportTextRecords(sqlite3 *db, TextReader *reader, const TextDirectives &dir
     RecordParser parser = {reader, settings.separator};
     StartRecords(reader, &parser, directives);
     // The whole file in one transaction of the import's own, taken with the write lock at once.
-    if (!sqlite3_get_autocommit(db) || RunStatement(db, L"Begin Immediate") != SQLITE_DONE) {
-        *cause = sqlite3_errcode(db);
-        return kTextNotStored;
-    }
-    KnownIds known;
-    KnownPairs pairs;
-    PhraseInserter inserter = {};
-    bool stored = BeginKnownIds(db, &known) && (!settings.skipHeld || BeginKnownPairs(db, &pairs)) &&
-                  BeginPhraseInserts(db, &inserter);
-    TextRecord record;
-    bool first = true;
-    int read = 0;
-    while (stored && ReadRecord(&parser, &record, failure, failureLine)) {
-        if (first && settings.headings) {
+    // The store's failure is taken as it happens: ending the statements afterwards may clear it.
+    int storeFailure = SQLITE_OK;
+    int result = RunWriteTransaction(db, [&] {
+        KnownIds known;
+        KnownPairs pairs;
+        PhraseInserter inserter;
+        bool stored = BeginKnownIds(db, &known) && (!settings.skipHeld || BeginKnownPairs(db, &pairs)) &&
+                      BeginPhraseInserts(db, &inserter);
+        TextRecord record;
+        bool first = true;
+        int read = 0;
+        while (stored && ReadRecord(&parser, &record, failure, failureLine)) {
+            if (first && settings.headings) {
+                first = false;
+                continue;
+            }
             first = false;
-            continue;
+            stored = StoreRecord(record, settings, &known, &pairs, &inserter, counts) &&
+                     sqlite3_get_autocommit(db) == 0;
+            if (++read % 1024 == 0)
+                ReportProgress(steps, reader->BytesRead(), reader->Size());
         }
-        first = false;
-        stored = StoreRecord(record, settings, &known, &pairs, &inserter, counts) &&
-                 sqlite3_get_autocommit(db) == 0;
-        if (++read % 1024 == 0)
-            ReportProgress(steps, reader->BytesRead(), reader->Size());
-    }
-    if (!stored)
-        *cause = sqlite3_errcode(db);
-    if (inserter.statement)
+        if (!stored)
+            storeFailure = LastFailure(db);
         EndPhraseInserts(&inserter);
-    EndKnownPairs(&pairs);
-    EndKnownIds(&known);
-    bool committed = stored && *failure == TextFailure::None && RunStatement(db, L"Commit") == SQLITE_DONE;
-    if (!committed) {
-        if (stored && *failure == TextFailure::None)
-            *cause = sqlite3_errcode(db);
-        if (!sqlite3_get_autocommit(db))
-            RunStatement(db, L"Rollback");
+        EndKnownPairs(&pairs);
+        EndKnownIds(&known);
+        return stored && *failure == TextFailure::None;
+    });
+    if (result != SQLITE_OK) {
         *counts = TextImportCounts();
-        return *failure != TextFailure::None ? kTextUnreadable : kTextNotStored;
+        if (*failure != TextFailure::None)
+            return kTextUnreadable;
+        *cause = storeFailure != SQLITE_OK ? storeFailure : result;
+        return kTextNotStored;
     }
     return counts->added;
 }

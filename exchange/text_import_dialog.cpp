@@ -13,6 +13,7 @@
 #include "sqlite3.h"
 #include "ui/dialogs.h"
 #include "ui/list_rows.h"
+#include "store/statement.h"
 
 namespace {
 
@@ -181,12 +182,9 @@ void FillCategories(HWND dialog)
 {
     TextImportDialogState *state = StateOf(dialog);
     HWND combo = GetDlgItem(dialog, IDC_TEXT_CATEGORY);
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(state->db, L"SELECT DESCRIPTION FROM CATEGORY WHERE DESCRIPTION <> '' ORDER BY ID", -1,
-                             &statement, nullptr) == SQLITE_OK)
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(sqlite3_column_text16(statement, 0)));
-    sqlite3_finalize(statement);
+    Statement categories(state->db, L"SELECT DESCRIPTION FROM CATEGORY WHERE DESCRIPTION <> '' ORDER BY ID");
+    while (categories.handle && sqlite3_step(categories.handle) == SQLITE_ROW)
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(sqlite3_column_text16(categories.handle, 0)));
     // The category selected in the main window; with none, a new one named after the file.
     std::wstring name = state->context->categoryName;
     if (state->context->categoryId <= 0 || name.empty()) {

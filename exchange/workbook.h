@@ -11,11 +11,11 @@ struct sqlite3;
 
 // Asks for a file and writes the pairs of categoryId (0 = all) into it, target side first when
 // reversed.
-void ExportWorkbook(HWND owner, sqlite3 *db, int categoryId, bool reversed);
+void ExportWorkbook(HWND owner, sqlite3 *db, long long categoryId, bool reversed);
 
 // Writes the workbook to path; true when the file was written whole. A file that cannot be
 // written, or a store that cannot be read to the end, leaves whatever was at path untouched.
-bool WriteWorkbook(sqlite3 *db, int categoryId, bool reversed, const std::wstring &path);
+bool WriteWorkbook(sqlite3 *db, long long categoryId, bool reversed, const std::wstring &path);
 
 // Asks for a workbook and adds its rows to the store; a message then says how many pairs were
 // added, how many the store held already and how many rows were of no use, or why nothing was
@@ -29,7 +29,7 @@ bool ImportWorkbook(HWND owner, sqlite3 *db, bool (*beforeChange)(HWND owner, sq
 struct ImportTimings {
     double read;    // reading the file's bytes
     double parse;   // expat's parse, rows and cells collected and handed over as it goes
-    double store;   // the store worker's own time: lookups, inserts and the commit
+    double store;   // the store worker's own time: lookups, inserts and ending its transaction
 };
 
 // What ImportWorkbookFile returns when nothing was stored.

@@ -86,38 +86,40 @@ bool WriteRows(OutputFile *file, sqlite3_stmt *statement, unsigned rows)
 
 }  // namespace
 
-bool WriteWorkbook(sqlite3 *db, int categoryId, bool reversed, const std::wstring &path)
+bool WriteWorkbook(sqlite3 *db, long long categoryId, bool reversed, const std::wstring &path)
 {
     OutputFile file(path);
     if (!file.IsOpen())
         return false;
     // The count and the rows come from one state of the file, even while another program writes.
-    ReadTransaction snapshot(db);
-    sqlite3_stmt *statement = PrepareExportQuery(db, categoryId, reversed);
-    if (!statement)
-        return false;
-    // The row count stands before the rows: it is counted first, without the sort. A store that
-    // cannot be read writes nothing: an empty workbook must never replace the user's file.
-    unsigned rows = 0;
-    bool whole = CountExportRows(db, categoryId, &rows);
-    if (whole) {
+    // A store that cannot be read writes nothing: an empty workbook must never replace the
+    // user's file.
+    int read = RunReadTransaction(db, [&] {
+        Statement query;
+        if (!PrepareExportQuery(db, categoryId, reversed, &query))
+            return false;
+        // The row count stands before the rows: it is counted first, without the sort.
+        unsigned rows = 0;
+        if (!CountExportRows(db, categoryId, &rows))
+            return false;
         file.Write(kHead, sizeof kHead - 1);
         file.Write(std::to_string(rows));
         file.Write(kTableAttributesEnd, sizeof kTableAttributesEnd - 1);
         // A table without rows is an empty element, as MSXML writes it.
         file.Write(rows > 0 ? ">" : "/>");
-        whole = WriteRows(&file, statement, rows);
-    }
-    sqlite3_finalize(statement);
-    if (!whole)
+        if (!WriteRows(&file, query.handle, rows))
+            return false;
+        if (rows > 0)
+            file.Write("</Table>");
+        return true;
+    });
+    if (read != SQLITE_OK)
         return false;
-    if (rows > 0)
-        file.Write("</Table>");
     file.Write(kTail, sizeof kTail - 1);
     return file.Finish();
 }
 
-void ExportWorkbook(HWND owner, sqlite3 *db, int categoryId, bool reversed)
+void ExportWorkbook(HWND owner, sqlite3 *db, long long categoryId, bool reversed)
 {
     wchar_t path[MAX_PATH];
     if (!AskFileName(owner, path, TRUE, L"xml", IDS_FILTER_XML))

@@ -1,6 +1,6 @@
 // Reading a workbook with expat, the streaming XML parser: the file is read and parsed in pieces
 // on the calling thread while a worker stores the rows as they come, in a transaction that is
-// committed only when the whole file parsed well, so a broken file changes nothing.
+// kept only when the whole file parsed well, so a broken file changes nothing.
 #include "exchange/workbook.h"
 
 #include <expat.h>
@@ -383,14 +383,15 @@ bool StoreBatch(KnownIds *known, KnownPairs *pairs, PhraseInserter *inserter, co
     }
     // SQLite ends the transaction by itself after some failures (a full disk): whatever came
     // after would be stored outside it, one row at a time.
-    return sqlite3_get_autocommit(sqlite3_db_handle(inserter->statement)) == 0;
+    return sqlite3_get_autocommit(work->db) == 0;
 }
 
-// Tells the parse that the store failed: it stops, and rows it still hands over are dropped.
-void Refuse(StoreWork *work)
+// Tells the parse that the store failed, for cause: it stops, and rows it still hands over are
+// dropped.
+void Refuse(StoreWork *work, int cause)
 {
     if (!work->refused)
-        work->cause = sqlite3_errcode(work->db);
+        work->cause = cause;
     work->refused = true;
     EnterCriticalSection(&work->queue->lock);
     work->queue->refused = true;
@@ -398,36 +399,22 @@ void Refuse(StoreWork *work)
     WakeConditionVariable(&work->queue->taken);
 }
 
-// The store worker: stores rows as the parse hands them over, in one transaction that it commits
-// when the whole file parsed well and every row was stored, and rolls back otherwise, so that a
-// broken file or a failing store changes nothing.
-// A small page cache lets SQLite write pages to the file while the parse still runs, rather than
-// all of them at the commit.
-DWORD WINAPI StoreRows(void *parameter)
+// Stores the rows as the parse hands them over, until it ends; after a failure of the store it
+// only takes them. Returns whether the whole file parsed well.
+bool StoreQueuedRows(StoreWork *work, double *seconds)
 {
-    StoreWork *work = static_cast<StoreWork *>(parameter);
     RowQueue *queue = work->queue;
     sqlite3 *db = work->db;
-    double seconds = 0;
     Stopwatch clock;
-    wchar_t cacheSize[16];
-    QueryFirstText(db, L"PRAGMA cache_size", cacheSize, 16);
-    RunStatement(db, L"PRAGMA cache_size=-4096");
-    // The rows are stored only within a transaction of the import's own, so that a broken file
-    // can be undone; a store already in a transaction stores nothing. It takes the write lock at
-    // once (waiting its turn behind other writers): taken later, a reader's lock held here could
-    // leave two writers waiting on each other, and SQLite would fail one of them at once.
-    bool own = sqlite3_get_autocommit(db) != 0 && RunStatement(db, L"Begin Immediate") == SQLITE_DONE;
     KnownIds known;
     KnownPairs pairs;
-    PhraseInserter inserter = {};
-    bool prepared = own && BeginKnownIds(db, &known) && BeginKnownPairs(db, &pairs) && BeginPhraseInserts(db, &inserter);
-    if (!prepared)
-        Refuse(work);
+    PhraseInserter inserter;
+    if (!BeginKnownIds(db, &known) || !BeginKnownPairs(db, &pairs) || !BeginPhraseInserts(db, &inserter))
+        Refuse(work, LastFailure(db));
     std::vector<ImportRow> rows;
     bool parsed = false;
     for (bool finished = false; !finished;) {
-        seconds += clock.Lap();
+        *seconds += clock.Lap();
         EnterCriticalSection(&queue->lock);
         while (queue->waiting.empty() && !queue->finished)
             SleepConditionVariableCS(&queue->changed, &queue->lock, INFINITE);
@@ -441,27 +428,52 @@ DWORD WINAPI StoreRows(void *parameter)
         if (finished && !parsed)
             rows.clear();
         if (!work->refused && !StoreBatch(&known, &pairs, &inserter, rows, work))
-            Refuse(work);
+            Refuse(work, LastFailure(db));
         rows.clear();
     }
     EndPhraseInserts(&inserter);
     EndKnownPairs(&pairs);
     EndKnownIds(&known);
-    work->committed = own && parsed && !work->refused && RunStatement(db, L"Commit") == SQLITE_DONE;
-    if (own && !work->committed) {
-        if (!work->refused && parsed)
-            work->cause = sqlite3_errcode(db);
-        work->refused = work->refused || parsed;
-        if (!sqlite3_get_autocommit(db))
-            RunStatement(db, L"Rollback");
-    }
+    *seconds += clock.Lap();
+    return parsed;
+}
+
+// The store worker: stores the rows in one transaction of the import's own, kept only when the
+// whole file parsed well and every row was stored, so that a broken file or a failing store
+// changes nothing. The transaction takes the write lock at once (waiting its turn behind other
+// writers): taken later, a reader's lock held here could leave two writers waiting on each other,
+// and SQLite would fail one of them at once. A store already in a transaction stores nothing.
+// A small page cache lets SQLite write pages to the file while the parse still runs, rather than
+// all of them at the end.
+DWORD WINAPI StoreRows(void *parameter)
+{
+    StoreWork *work = static_cast<StoreWork *>(parameter);
+    sqlite3 *db = work->db;
+    double seconds = 0;
+    Stopwatch clock;
+    wchar_t cacheSize[16];
+    QueryFirstText(db, L"PRAGMA cache_size", cacheSize, 16);
+    RunStatement(db, L"PRAGMA cache_size=-4096");
+    bool ran = false, parsed = false;
+    // The rows' own time is counted as they are stored, without the waits for the parse.
+    int result = RunWriteTransaction(db, [&] {
+        ran = true;
+        seconds += clock.Lap();
+        parsed = StoreQueuedRows(work, &seconds);
+        clock.Lap();
+        return parsed && !work->refused;
+    });
+    work->committed = result == SQLITE_OK;
+    // A transaction that could not begin took no rows; one that could not end, after a file that
+    // parsed well, kept none: both are failures of the store. A file that did not parse is not.
+    if (!work->committed && !work->refused && (!ran || parsed))
+        Refuse(work, result);
     if (!work->committed) {
         work->stored = 0;
         work->held = 0;
     }
-    wchar_t restore[48];
-    if (cacheSize[0] != 0 && FormatStatement(restore, 48, L"PRAGMA cache_size=%s", cacheSize))
-        RunStatement(db, restore);
+    if (cacheSize[0] != 0)
+        RunStatement(db, (std::wstring(L"PRAGMA cache_size=") + cacheSize).c_str());
     work->seconds = seconds + clock.Lap();
     return 0;
 }

@@ -88,13 +88,12 @@ std::wstring TextOf(sqlite3_stmt *statement, int column)
 template <typename Take>
 int ForEachRow(sqlite3 *db, const wchar_t *sql, Take take)
 {
-    sqlite3_stmt *statement = nullptr;
-    int result = sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr);
+    Statement statement;
+    int result = statement.Prepare(db, sql);
     if (result != SQLITE_OK)
         return result;
-    while ((result = sqlite3_step(statement)) == SQLITE_ROW)
-        take(statement);
-    sqlite3_finalize(statement);
+    while ((result = sqlite3_step(statement.handle)) == SQLITE_ROW)
+        take(statement.handle);
     return result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
@@ -108,38 +107,45 @@ int ReadOther(const std::wstring &path, OtherStore *other)
         return kMergeNotAStore;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
-    int result = CheckPhraseStore(db) != StoreCheck::NotAStore ? sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr)
-                                                               : kMergeNotAStore;
-    if (result == SQLITE_OK)
+    if (CheckPhraseStore(db) == StoreCheck::NotAStore) {
+        sqlite3_close(db);
+        return kMergeNotAStore;
+    }
+    // The first query's failure, as ForEachRow gives it.
+    int result = SQLITE_OK;
+    int read = RunReadTransaction(db, [&] {
         result = ForEachRow(db, L"SELECT ID,DESCRIPTION FROM CATEGORY", [other](sqlite3_stmt *row) {
             other->categories.emplace(sqlite3_column_int64(row, 0), TextOf(row, 1));
             if (sqlite3_column_type(row, 1) == SQLITE_NULL)
                 other->nullCategories.insert(sqlite3_column_int64(row, 0));
         });
+        if (result == SQLITE_OK)
+            result = ForEachRow(db, L"SELECT ID,CODE,DESCRIPTION FROM LANGUAGE", [other](sqlite3_stmt *row) {
+                other->languages.emplace(sqlite3_column_int64(row, 0), OtherLanguage{TextOf(row, 1), TextOf(row, 2)});
+                if (sqlite3_column_type(row, 1) == SQLITE_NULL)
+                    other->nullLanguages.insert(sqlite3_column_int64(row, 0));
+            });
+        if (result == SQLITE_OK)
+            result = ForEachRow(db, L"SELECT ID,CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET FROM PHRASE",
+                                [other](sqlite3_stmt *row) {
+                                    other->pairs.push_back({sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1),
+                                                            sqlite3_column_int64(row, 2), sqlite3_column_int64(row, 3),
+                                                            TextOf(row, 4), TextOf(row, 5)});
+                                });
+        // Ratings only from review tables of this program's form; a store never reviewed has none.
+        bool present = false;
+        if (result == SQLITE_OK && CheckReviewTables(db, &present) == SQLITE_OK && present)
+            result = ForEachRow(db,
+                                L"SELECT PHRASEID,TIME,RATING FROM REVIEWLOG "
+                                L"WHERE typeof(PHRASEID)='integer' AND typeof(TIME)='integer' AND typeof(RATING)='integer'",
+                                [other](sqlite3_stmt *row) {
+                                    other->ratings.push_back({sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1),
+                                                              sqlite3_column_int(row, 2)});
+                                });
+        return result == SQLITE_OK;
+    });
     if (result == SQLITE_OK)
-        result = ForEachRow(db, L"SELECT ID,CODE,DESCRIPTION FROM LANGUAGE", [other](sqlite3_stmt *row) {
-            other->languages.emplace(sqlite3_column_int64(row, 0), OtherLanguage{TextOf(row, 1), TextOf(row, 2)});
-            if (sqlite3_column_type(row, 1) == SQLITE_NULL)
-                other->nullLanguages.insert(sqlite3_column_int64(row, 0));
-        });
-    if (result == SQLITE_OK)
-        result = ForEachRow(db, L"SELECT ID,CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET FROM PHRASE",
-                            [other](sqlite3_stmt *row) {
-                                other->pairs.push_back({sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1),
-                                                        sqlite3_column_int64(row, 2), sqlite3_column_int64(row, 3),
-                                                        TextOf(row, 4), TextOf(row, 5)});
-                            });
-    // Ratings only from review tables of this program's form; a store never reviewed has none.
-    bool present = false;
-    if (result == SQLITE_OK && CheckReviewTables(db, &present) == SQLITE_OK && present)
-        result = ForEachRow(db,
-                            L"SELECT PHRASEID,TIME,RATING FROM REVIEWLOG "
-                            L"WHERE typeof(PHRASEID)='integer' AND typeof(TIME)='integer' AND typeof(RATING)='integer'",
-                            [other](sqlite3_stmt *row) {
-                                other->ratings.push_back({sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1),
-                                                          sqlite3_column_int(row, 2)});
-                            });
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        result = read;
     sqlite3_close(db);
     return result == SQLITE_NOTADB ? kMergeNotAStore : result;
 }
@@ -220,8 +226,7 @@ bool MergePairs(sqlite3 *db, const OtherStore &other, std::unordered_map<long lo
         }
         (*mapped)[pair.id] = found;
     }
-    if (inserter.statement)
-        EndPhraseInserts(&inserter);
+    EndPhraseInserts(&inserter);
     EndKnownPairs(&pairs);
     EndKnownIds(&known);
     return merged;
@@ -282,18 +287,14 @@ int MergeRatings(sqlite3 *db, const OtherStore &other, const std::unordered_map<
         logs[phraseId].push_back(rating);
         logged.insert({phraseId, rating.time, rating.rating});
     });
-    sqlite3_stmt *insert = nullptr, *updateLog = nullptr, *writeReview = nullptr;
+    Statement insert, updateLog, writeReview;
     if (result == SQLITE_OK)
-        result = sqlite3_prepare16_v2(db, L"INSERT INTO REVIEWLOG(PHRASEID,TIME,RATING) VALUES (?,?,?)", -1, &insert,
-                                      nullptr);
+        result = insert.Prepare(db, L"INSERT INTO REVIEWLOG(PHRASEID,TIME,RATING) VALUES (?,?,?)");
     if (result == SQLITE_OK)
-        result = sqlite3_prepare16_v2(db, L"UPDATE REVIEWLOG SET ELAPSED=?,STABILITY=?,DIFFICULTY=? WHERE ID=?", -1,
-                                      &updateLog, nullptr);
+        result = updateLog.Prepare(db, L"UPDATE REVIEWLOG SET ELAPSED=?,STABILITY=?,DIFFICULTY=? WHERE ID=?");
     if (result == SQLITE_OK)
-        result = sqlite3_prepare16_v2(db,
-                                      L"INSERT OR REPLACE INTO REVIEW(PHRASEID,STABILITY,DIFFICULTY,DUE,LAST,REPS,LAPSES) "
-                                      L"VALUES (?,?,?,?,?,?,?)",
-                                      -1, &writeReview, nullptr);
+        result = writeReview.Prepare(db, L"INSERT OR REPLACE INTO REVIEW(PHRASEID,STABILITY,DIFFICULTY,DUE,LAST,REPS,"
+                                         L"LAPSES) VALUES (?,?,?,?,?,?,?)");
     std::unordered_set<long long> grown;
     long long done = static_cast<long long>(other.pairs.size());
     for (const OtherRating &rating : other.ratings) {
@@ -307,11 +308,9 @@ int MergeRatings(sqlite3 *db, const OtherStore &other, const std::unordered_map<
             counts->ratingsThere++;
             continue;
         }
-        sqlite3_reset(insert);
-        sqlite3_bind_int64(insert, 1, pair->second);
-        sqlite3_bind_int64(insert, 2, rating.time);
-        sqlite3_bind_int(insert, 3, rating.rating);
-        if (sqlite3_step(insert) != SQLITE_DONE) {
+        sqlite3_reset(insert.handle);
+        if (!BindValues(insert.handle, pair->second, rating.time, rating.rating) ||
+            sqlite3_step(insert.handle) != SQLITE_DONE) {
             result = FailureOf(db);
             break;
         }
@@ -326,12 +325,9 @@ int MergeRatings(sqlite3 *db, const OtherStore &other, const std::unordered_map<
     for (long long phraseId : grown) {
         if (result != SQLITE_OK)
             break;
-        if (!WriteReplayed(updateLog, writeReview, phraseId, &logs[phraseId], weights))
+        if (!WriteReplayed(updateLog.handle, writeReview.handle, phraseId, &logs[phraseId], weights))
             result = FailureOf(db);
     }
-    sqlite3_finalize(insert);
-    sqlite3_finalize(updateLog);
-    sqlite3_finalize(writeReview);
     return result;
 }
 
@@ -353,25 +349,24 @@ int MergeStore(sqlite3 *db, const std::wstring &otherPath, MergeCounts *counts, 
     if (beforeChange && !beforeChange(context))
         return kMergeStopped;
     // The write lock first, so that no other writer comes between what is read here and written.
-    if (RunStatement(db, L"Begin Immediate") != SQLITE_DONE)
-        return FailureOf(db);
-    long long categories = CountOf(db, L"CATEGORY"), languages = CountOf(db, L"LANGUAGE");
-    long long total = static_cast<long long>(other.pairs.size() + other.ratings.size());
-    std::unordered_map<long long, long long> mapped;
-    result = MergePairs(db, other, &mapped, counts, steps, total) ? SQLITE_OK : FailureOf(db);
-    if (result == SQLITE_OK)
-        result = MergeRatings(db, other, mapped, counts, steps, total);
-    if (result == SQLITE_OK) {
+    // failure is the merge's own cause when it stops (kForeignReviewTables, say).
+    int failure = SQLITE_OK;
+    int written = RunWriteTransaction(db, [&] {
+        long long categories = CountOf(db, L"CATEGORY"), languages = CountOf(db, L"LANGUAGE");
+        long long total = static_cast<long long>(other.pairs.size() + other.ratings.size());
+        std::unordered_map<long long, long long> mapped;
+        failure = MergePairs(db, other, &mapped, counts, steps, total) ? SQLITE_OK : FailureOf(db);
+        if (failure == SQLITE_OK)
+            failure = MergeRatings(db, other, mapped, counts, steps, total);
+        if (failure != SQLITE_OK)
+            return false;
         counts->categories = static_cast<int>(CountOf(db, L"CATEGORY") - categories);
         counts->languages = static_cast<int>(CountOf(db, L"LANGUAGE") - languages);
-        if (RunStatement(db, L"Commit") != SQLITE_DONE)
-            result = FailureOf(db);
-    }
-    if (result != SQLITE_OK) {
-        if (!sqlite3_get_autocommit(db))
-            RunStatement(db, L"Rollback");
+        return true;
+    });
+    if (written != SQLITE_OK) {
         *counts = MergeCounts();
-        return result == SQLITE_OK ? SQLITE_ERROR : result;
+        return failure != SQLITE_OK ? failure : written;
     }
     return SQLITE_OK;
 }

@@ -12,6 +12,7 @@
 #include "sqlite3.h"
 #include "ui/dialogs.h"
 #include "ui/store_failure.h"
+#include "store/statement.h"
 
 namespace {
 
@@ -179,9 +180,13 @@ void OnFitDone(HWND dialog)
                                                         Figure(before.rmse), Figure(after.logLoss), Figure(after.rmse)});
     if (Ask(dialog, text) != IDYES)
         return;
-    int result2 = StoreReviewWeights(state->db, result, UnixNow(), after.count, after.logLoss, after.rmse);
+    int stored = SQLITE_OK;
+    int result2 = RunWriteTransaction(state->db, [&] {
+        return (stored = StoreReviewWeights(state->db, result, UnixNow(), after.count, after.logLoss, after.rmse)) ==
+               SQLITE_OK;
+    });
     if (result2 != SQLITE_OK)
-        ShowStoreFailure(dialog, IDS_RECORD_NOT_STORED, result2, true);
+        ShowStoreFailure(dialog, IDS_RECORD_NOT_STORED, stored != SQLITE_OK ? stored : result2, true);
     ShowWeightsInUse(dialog);
 }
 
@@ -189,9 +194,12 @@ void OnDefaults(HWND dialog)
 {
     if (Ask(dialog, ResourceString(IDS_FIT_DEFAULTS_ASK)) != IDYES)
         return;
-    int result = StoreReviewWeights(StateOf(dialog)->db, DefaultFsrsWeights(), UnixNow(), 0, 0, 0);
+    sqlite3 *db = StateOf(dialog)->db;
+    int stored = SQLITE_OK;
+    int result = RunWriteTransaction(
+        db, [&] { return (stored = StoreReviewWeights(db, DefaultFsrsWeights(), UnixNow(), 0, 0, 0)) == SQLITE_OK; });
     if (result != SQLITE_OK)
-        ShowStoreFailure(dialog, IDS_RECORD_NOT_STORED, result, true);
+        ShowStoreFailure(dialog, IDS_RECORD_NOT_STORED, stored != SQLITE_OK ? stored : result, true);
     ShowWeightsInUse(dialog);
 }
 
@@ -318,7 +326,7 @@ INT_PTR CALLBACK ProgressDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
     return FALSE;
 }
 
-void ShowProgress(HWND owner, sqlite3 *db, int categoryId)
+void ShowProgress(HWND owner, sqlite3 *db, long long categoryId)
 {
     ProgressDialogState progress = {};
     progress.db = db;

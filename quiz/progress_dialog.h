@@ -13,7 +13,7 @@ struct FitJob;
 // countsRead says the caller has read them already.
 struct ProgressDialogState {
     sqlite3 *db;
-    int categoryId;   // 0: every category
+    long long categoryId;   // 0: every category
     UnixTime now;     // the moment the counts are read at
     ProgressCounts counts;
     bool countsRead;
@@ -34,7 +34,7 @@ INT_PTR CALLBACK ProgressDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
 // Shows the dialog modally, owned by owner, for category categoryId (0: every category) as the
 // store stands now. The counts are read first: when they cannot be, a message box says so and
 // no dialog is made.
-void ShowProgress(HWND owner, sqlite3 *db, int categoryId);
+void ShowProgress(HWND owner, sqlite3 *db, long long categoryId);
 
 // Draws the forecast of counts into bounds of dc with font for its labels: one bar a day,
 // scaled so the busiest day fills the height, over a day axis.

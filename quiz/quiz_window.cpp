@@ -241,23 +241,19 @@ void MoveContent(HWND dialog, QuizState *state, int dy)
 
 // The category's description, empty when there is no such category. SQLITE_OK, or SQLite's code
 // when the store could not be read.
-int ReadCategoryDescription(sqlite3 *db, int categoryId, std::wstring *description)
+int ReadCategoryDescription(sqlite3 *db, long long categoryId, std::wstring *description)
 {
-    wchar_t sql[128];
-    sqlite3_stmt *statement = nullptr;
-    if (!FormatStatement(sql, 128, L"SELECT DESCRIPTION FROM CATEGORY WHERE ID=%d", categoryId) ||
-        sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+    Statement query(db, L"SELECT DESCRIPTION FROM CATEGORY WHERE ID=?");
+    if (!query.handle || !BindValues(query.handle, categoryId))
         return LastFailure(db);
-    int step = sqlite3_step(statement);
+    int step = sqlite3_step(query.handle);
     if (step == SQLITE_ROW)
-        *description = ColumnText(statement, 0);
-    int result = step == SQLITE_ROW || step == SQLITE_DONE ? SQLITE_OK : LastFailure(db);
-    sqlite3_finalize(statement);
-    return result;
+        *description = ColumnText(query.handle, 0);
+    return step == SQLITE_ROW || step == SQLITE_DONE ? SQLITE_OK : LastFailure(db);
 }
 
 QuizRow MakeQuizRow(const QuizState *state, long long phraseId, const std::wstring &source, const std::wstring &target,
-                   int targetLanguage)
+                   long long targetLanguage)
 {
     QuizRow row = {};
     row.phraseId = phraseId;
@@ -297,22 +293,17 @@ int LoadRows(QuizState *state)
         LoadReviewRows(state);
         return SQLITE_OK;
     }
-    wchar_t sql[128];
-    sqlite3_stmt *statement = nullptr;
-    if (!FormatStatement(sql, 128,
-                         L"SELECT ID,SOURCE,TARGET,TLANGUAGEID FROM PHRASE WHERE CATEGORYID=%d ORDER BY RANDOM()",
-                         state->categoryId) ||
-        sqlite3_prepare16_v2(state->db, sql, -1, &statement, nullptr) != SQLITE_OK)
+    Statement query(state->db, L"SELECT ID,SOURCE,TARGET,TLANGUAGEID FROM PHRASE WHERE CATEGORYID=? ORDER BY RANDOM()");
+    sqlite3_stmt *statement = query.handle;
+    if (!statement || !BindValues(statement, state->categoryId))
         return LastFailure(state->db);
     int step;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         std::wstring source = ColumnText(statement, 1);
         state->table->rows.push_back(MakeQuizRow(state, sqlite3_column_int64(statement, 0), source,
-                                                 ColumnText(statement, 2), sqlite3_column_int(statement, 3)));
+                                                 ColumnText(statement, 2), sqlite3_column_int64(statement, 3)));
     }
-    int result = step == SQLITE_DONE ? SQLITE_OK : LastFailure(state->db);
-    sqlite3_finalize(statement);
-    return result;
+    return step == SQLITE_DONE ? SQLITE_OK : LastFailure(state->db);
 }
 
 void SetUpScrollBar(HWND dialog, QuizState *state)
@@ -650,10 +641,8 @@ void SpeakRowAnswer(sqlite3 *db, HWND dialog, int row)
     const QuizRow &phrase = state->table->rows[row];
     // The target as stored, not as the row shows it: its pronunciation is cached under that text.
     std::wstring text = phrase.target.substr(0, 127);
-    wchar_t sql[128];
     wchar_t code[128] = {};
-    if (FormatStatement(sql, 128, L"SELECT CODE FROM LANGUAGE WHERE ID=%d", phrase.targetLanguage))
-        QueryFirstText(db, sql, code, 128);
+    QueryFirstText(db, L"SELECT CODE FROM LANGUAGE WHERE ID=?", code, 128, phrase.targetLanguage);
     RequestPronunciation(code, text.c_str(), true, nullptr);
 }
 

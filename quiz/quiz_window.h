@@ -34,7 +34,7 @@ struct QuizRow {
     std::wstring asked, expected;   // as shown: line breaks made spaces (QuizLineText)
     std::wstring source;            // the SOURCE text as stored, which a rating checks
     std::wstring target;            // the TARGET text as stored, which is what is spoken
-    int targetLanguage;             // TLANGUAGEID of the phrase
+    long long targetLanguage;       // TLANGUAGEID of the phrase
     HWND controls[QuizControlCount];// null while the row is out of view
     bool made;                      // the controls have been created (one may have failed)
     bool done;                      // answered correctly
@@ -58,7 +58,7 @@ struct QuizRows {
 
 struct QuizState {
     sqlite3 *db;                    // the open phrase store; never closed here
-    int categoryId;                 // 0 when no category is selected
+    long long categoryId;           // 0 when no category is selected
     int rowPitch;                   // pixels between rows, also the line step of scrolling
     int titleLength;                // length of the base title, where the counter starts
     int rows;

@@ -55,11 +55,10 @@ bool ReadFitHistories(sqlite3 *db, std::vector<FitHistory> *histories, int *scor
         return false;
     if (!present)
         return true;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db,
-                             L"SELECT PHRASEID,TIME,RATING FROM REVIEWLOG WHERE typeof(PHRASEID)='integer' AND "
-                             L"typeof(TIME)='integer' AND RATING IN (1,3) ORDER BY PHRASEID,TIME,RATING,ID",
-                             -1, &statement, nullptr) != SQLITE_OK) {
+    Statement log(db, L"SELECT PHRASEID,TIME,RATING FROM REVIEWLOG WHERE typeof(PHRASEID)='integer' AND "
+                      L"typeof(TIME)='integer' AND RATING IN (1,3) ORDER BY PHRASEID,TIME,RATING,ID");
+    sqlite3_stmt *statement = log.handle;
+    if (!statement) {
         *cause = LastFailure(db);
         return false;
     }
@@ -87,7 +86,6 @@ bool ReadFitHistories(sqlite3 *db, std::vector<FitHistory> *histories, int *scor
         }
         previous = time;
     }
-    sqlite3_finalize(statement);
     if (step != SQLITE_DONE) {
         *cause = LastFailure(db);
         histories->clear();

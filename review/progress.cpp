@@ -23,15 +23,12 @@ bool TableExists(sqlite3 *db, const wchar_t *name)
 template <typename Take>
 bool ForEachRow(sqlite3 *db, const std::wstring &sql, Take take)
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
+    Statement statement(db, sql.c_str());
+    if (!statement.handle)
         return false;
-    }
     int result;
-    while ((result = sqlite3_step(statement)) == SQLITE_ROW)
-        take(statement);
-    sqlite3_finalize(statement);
+    while ((result = sqlite3_step(statement.handle)) == SQLITE_ROW)
+        take(statement.handle);
     return result == SQLITE_DONE;
 }
 
@@ -40,12 +37,9 @@ std::wstring Number(long long value)
     return std::to_wstring(value);
 }
 
-}  // namespace
-
-bool ReadProgress(sqlite3 *db, int categoryId, UnixTime now, ProgressCounts *counts, int *cause)
+// ReadProgress inside its read transaction.
+bool CountProgress(sqlite3 *db, long long categoryId, UnixTime now, ProgressCounts *counts, int *cause)
 {
-    *counts = ProgressCounts{};
-    ReadTransaction read(db);
     // The joins with PHRASE drop the rows of deleted pairs and carry the category filter.
     long long today = LearningDay(now);
     std::wstring inCategory = categoryId ? L" AND P.CATEGORYID = " + Number(categoryId) : L"";
@@ -112,6 +106,22 @@ bool ReadProgress(sqlite3 *db, int categoryId, UnixTime now, ProgressCounts *cou
     }
     counts->newPairs = pairs - reviewed;
     return true;
+}
+
+}  // namespace
+
+bool ReadProgress(sqlite3 *db, long long categoryId, UnixTime now, ProgressCounts *counts, int *cause)
+{
+    *counts = ProgressCounts{};
+    bool ran = false, counted = false;
+    int read = RunReadTransaction(db, [&] {
+        ran = true;
+        counted = CountProgress(db, categoryId, now, counts, cause);
+        return counted;
+    });
+    if (!ran && cause)
+        *cause = read;
+    return counted && read == SQLITE_OK;
 }
 
 void FormatRetention(const ProgressCounts &counts, wchar_t *text, size_t size)

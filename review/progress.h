@@ -27,7 +27,7 @@ struct ProgressCounts {
 // without review tables has every pair new and all else 0. Review rows whose pair is gone are
 // not counted. Returns false, with everything 0, when a query failed or the review tables are
 // another program's; cause, when given, then receives SQLite's code or kForeignReviewTables.
-bool ReadProgress(sqlite3 *db, int categoryId, UnixTime now, ProgressCounts *counts, int *cause = nullptr);
+bool ReadProgress(sqlite3 *db, long long categoryId, UnixTime now, ProgressCounts *counts, int *cause = nullptr);
 
 // The retention as a whole percentage ("93%"), or "\x2014" when no pair has been rated on a
 // later review yet.

@@ -58,14 +58,12 @@ int ReadReviewWeights(sqlite3 *db, FsrsWeights *weights, UnixTime *time, int *re
         *reviews = 0;
     if (damaged)
         *damaged = false;
-    sqlite3_stmt *statement = nullptr;
-    int result = sqlite3_prepare16_v2(db, L"SELECT WEIGHTS,TIME,REVIEWS FROM REVIEWPARAMS ORDER BY ID DESC LIMIT 1", -1,
-                                      &statement, nullptr);
-    if (result != SQLITE_OK) {
-        sqlite3_finalize(statement);
+    Statement newest;
+    if (newest.Prepare(db, L"SELECT WEIGHTS,TIME,REVIEWS FROM REVIEWPARAMS ORDER BY ID DESC LIMIT 1") != SQLITE_OK) {
         // No table: no weights were ever chosen.
         return sqlite3_errcode(db) == SQLITE_ERROR ? SQLITE_OK : LastFailure(db);
     }
+    sqlite3_stmt *statement = newest.handle;
     int step = sqlite3_step(statement);
     if (step == SQLITE_ROW) {
         const void *text = sqlite3_column_text16(statement, 0);
@@ -80,7 +78,6 @@ int ReadReviewWeights(sqlite3 *db, FsrsWeights *weights, UnixTime *time, int *re
             *damaged = true;
         }
     }
-    sqlite3_finalize(statement);
     return step == SQLITE_ROW || step == SQLITE_DONE ? SQLITE_OK : LastFailure(db);
 }
 
@@ -90,19 +87,9 @@ int StoreReviewWeights(sqlite3 *db, const FsrsWeights &weights, UnixTime time, i
     if (RunStatement(db, L"CREATE TABLE IF NOT EXISTS REVIEWPARAMS(ID INTEGER PRIMARY KEY, TIME INTEGER, "
                          L"WEIGHTS TEXT, REVIEWS INTEGER, LOGLOSS REAL, RMSE REAL)") != SQLITE_DONE)
         return LastFailure(db);
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, L"INSERT INTO REVIEWPARAMS(TIME,WEIGHTS,REVIEWS,LOGLOSS,RMSE) VALUES (?,?,?,?,?)", -1,
-                             &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return LastFailure(db);
-    }
     std::wstring text = WeightsText(weights);
-    sqlite3_bind_int64(statement, 1, time);
-    sqlite3_bind_text16(statement, 2, text.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(statement, 3, reviews);
-    sqlite3_bind_double(statement, 4, logLoss);
-    sqlite3_bind_double(statement, 5, rmse);
-    int step = sqlite3_step(statement);
-    sqlite3_finalize(statement);
-    return step == SQLITE_DONE ? SQLITE_OK : LastFailure(db);
+    return RunStatement(db, L"INSERT INTO REVIEWPARAMS(TIME,WEIGHTS,REVIEWS,LOGLOSS,RMSE) VALUES (?,?,?,?,?)",
+                        static_cast<long long>(time), text, reviews, logLoss, rmse) == SQLITE_DONE
+               ? SQLITE_OK
+               : LastFailure(db);
 }

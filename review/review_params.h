@@ -20,8 +20,8 @@ int ReadReviewWeights(sqlite3 *db, FsrsWeights *weights, UnixTime *time = nullpt
                       bool *damaged = nullptr);
 
 // Keeps weights as the ones in use from now, with what they were fitted on (reviews 0 and the
-// figures 0 for the defaults put back). Inside the caller's transaction when there is one. SQLITE_OK
-// or SQLite's code.
+// figures 0 for the defaults put back). Runs in the caller's write transaction (RunWriteTransaction).
+// SQLITE_OK or SQLite's code.
 int StoreReviewWeights(sqlite3 *db, const FsrsWeights &weights, UnixTime time, int reviews, double logLoss,
                        double rmse);
 

@@ -1,6 +1,6 @@
 // The review's tables in the phrase store: choosing the day's pairs and recording each rating.
-// Statements are formatted as everywhere in the store (%d for ids, times as decimal text); the
-// REAL values a rating writes are bound, so that they are stored exactly as computed.
+// Statements carry ids and times as decimal text, or bound; the REAL values a rating writes are
+// bound, so that they are stored exactly as computed.
 #include "review/review_store.h"
 
 #include <algorithm>
@@ -36,9 +36,9 @@ struct TimeText {
 struct CategoryClause {
     wchar_t text[96];
 
-    explicit CategoryClause(int categoryId)
+    explicit CategoryClause(long long categoryId)
     {
-        if (categoryId == 0 || !FormatStatement(text, 96, L" AND P.TARGET<>'' AND P.CATEGORYID=%d", categoryId))
+        if (categoryId == 0 || !FormatStatement(text, 96, L" AND P.TARGET<>'' AND P.CATEGORYID=%lld", categoryId))
             wcscpy(text, L" AND P.TARGET<>''");
     }
 };
@@ -54,15 +54,15 @@ bool FindReviewTables(sqlite3 *db, bool *present, int *result)
 // Appends the pairs a query gives (ID, SOURCE, TARGET, TLANGUAGEID).
 bool ReadPairs(sqlite3 *db, const wchar_t *sql, bool due, std::vector<ReviewPair> *pairs)
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+    Statement query(db, sql);
+    sqlite3_stmt *statement = query.handle;
+    if (!statement)
         return false;
     int step;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         pairs->push_back({sqlite3_column_int64(statement, 0), ColumnText(statement, 1),
-                          ColumnText(statement, 2), sqlite3_column_int(statement, 3), due});
+                          ColumnText(statement, 2), sqlite3_column_int64(statement, 3), due});
     }
-    sqlite3_finalize(statement);
     return step == SQLITE_DONE;
 }
 
@@ -70,14 +70,14 @@ bool ReadPairs(sqlite3 *db, const wchar_t *sql, bool due, std::vector<ReviewPair
 // came back.
 bool QueryNumber(sqlite3 *db, const wchar_t *sql, long long *number, bool *found)
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+    Statement query(db, sql);
+    sqlite3_stmt *statement = query.handle;
+    if (!statement)
         return false;
     int step = sqlite3_step(statement);
     *found = step == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL;
     if (*found)
         *number = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
     return step == SQLITE_ROW || step == SQLITE_DONE;
 }
 
@@ -121,7 +121,7 @@ const wchar_t *NewPairCondition(bool reviewTables)
     return reviewTables ? L"NOT EXISTS (SELECT 1 FROM REVIEW R WHERE R.PHRASEID=P.ID)" : L"1";
 }
 
-bool ChoosePairs(sqlite3 *db, int categoryId, UnixTime now, std::vector<ReviewPair> *pairs, int *tables)
+bool ChoosePairs(sqlite3 *db, long long categoryId, UnixTime now, std::vector<ReviewPair> *pairs, int *tables)
 {
     bool reviewTables = false;
     if (!FindReviewTables(db, &reviewTables, tables))
@@ -152,7 +152,7 @@ bool ChoosePairs(sqlite3 *db, int categoryId, UnixTime now, std::vector<ReviewPa
            ReadPairs(db, sql, false, pairs);
 }
 
-bool FindNextReviewTime(sqlite3 *db, int categoryId, UnixTime now, UnixTime *next, bool *newWaiting, int *tables)
+bool FindNextReviewTime(sqlite3 *db, long long categoryId, UnixTime now, UnixTime *next, bool *newWaiting, int *tables)
 {
     bool reviewTables = false;
     if (!FindReviewTables(db, &reviewTables, tables))
@@ -251,18 +251,16 @@ UnixTime DueTime(UnixTime time, int rating, double stability)
 // the pair is then new. False when the log could not be read.
 bool ReplayLog(sqlite3 *db, long long phraseId, StoredReview *stored, bool *reviewed, const FsrsWeights &weights)
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db,
-                             L"SELECT ID,TIME,RATING FROM REVIEWLOG WHERE PHRASEID=? AND typeof(TIME)='integer' AND "
-                             L"typeof(RATING)='integer'",
-                             -1, &statement, nullptr) != SQLITE_OK)
+    Statement log(db, L"SELECT ID,TIME,RATING FROM REVIEWLOG WHERE PHRASEID=? AND typeof(TIME)='integer' AND "
+                      L"typeof(RATING)='integer'");
+    sqlite3_stmt *statement = log.handle;
+    if (!statement)
         return false;
     std::vector<LoggedRating> ratings;
-    int step = sqlite3_bind_int64(statement, 1, phraseId) == SQLITE_OK ? SQLITE_ROW : SQLITE_ERROR;
+    int step = BindValues(statement, phraseId) ? SQLITE_ROW : SQLITE_ERROR;
     while (step == SQLITE_ROW && (step = sqlite3_step(statement)) == SQLITE_ROW)
         ratings.push_back({sqlite3_column_int64(statement, 0), sqlite3_column_int64(statement, 1),
                            sqlite3_column_int(statement, 2)});
-    sqlite3_finalize(statement);
     if (step != SQLITE_DONE)
         return false;
     ReplayedReview replayed = ReplayRatings(&ratings, nullptr, weights);
@@ -276,11 +274,9 @@ bool ReplayLog(sqlite3 *db, long long phraseId, StoredReview *stored, bool *revi
 bool ReadStoredReview(sqlite3 *db, long long phraseId, StoredReview *stored, bool *reviewed,
                       const FsrsWeights &weights)
 {
-    wchar_t sql[kSqlUnits];
-    sqlite3_stmt *statement = nullptr;
-    if (!FormatStatement(sql, kSqlUnits,
-                         L"SELECT STABILITY,DIFFICULTY,LAST,REPS,LAPSES FROM REVIEW WHERE PHRASEID=%lld", phraseId) ||
-        sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+    Statement review(db, L"SELECT STABILITY,DIFFICULTY,LAST,REPS,LAPSES FROM REVIEW WHERE PHRASEID=?");
+    sqlite3_stmt *statement = review.handle;
+    if (!statement || !BindValues(statement, phraseId))
         return false;
     int step = sqlite3_step(statement);
     *reviewed = step == SQLITE_ROW;
@@ -291,7 +287,6 @@ bool ReadStoredReview(sqlite3 *db, long long phraseId, StoredReview *stored, boo
         stored->reps = std::max(0, sqlite3_column_int(statement, 3));
         stored->lapses = std::max(0, sqlite3_column_int(statement, 4));
     }
-    sqlite3_finalize(statement);
     if (step != SQLITE_ROW && step != SQLITE_DONE)
         return false;
     return !*reviewed || usable || ReplayLog(db, phraseId, stored, reviewed, weights);
@@ -300,8 +295,9 @@ bool ReadStoredReview(sqlite3 *db, long long phraseId, StoredReview *stored, boo
 // Runs a statement whose ? parameters take values in order (no value: NULL).
 bool RunWithValues(sqlite3 *db, const wchar_t *sql, std::initializer_list<std::optional<double>> values)
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+    Statement run(db, sql);
+    sqlite3_stmt *statement = run.handle;
+    if (!statement)
         return false;
     int index = 1;
     bool bound = true;
@@ -310,21 +306,19 @@ bool RunWithValues(sqlite3 *db, const wchar_t *sql, std::initializer_list<std::o
         bound = bound && result == SQLITE_OK;
         index++;
     }
-    bool done = bound && sqlite3_step(statement) == SQLITE_DONE;
-    sqlite3_finalize(statement);
-    return done;
+    return bound && sqlite3_step(statement) == SQLITE_DONE;
 }
 
 // Whether the pair is in the store with exactly these texts. False when it could not be read.
 bool ReadPairUnchanged(sqlite3 *db, long long phraseId, const std::wstring &source, const std::wstring &target,
                        bool *unchanged)
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, L"SELECT SOURCE,TARGET FROM PHRASE WHERE ID=?", -1, &statement, nullptr) != SQLITE_OK)
+    Statement pair(db, L"SELECT SOURCE,TARGET FROM PHRASE WHERE ID=?");
+    sqlite3_stmt *statement = pair.handle;
+    if (!statement)
         return false;
-    int step = sqlite3_bind_int64(statement, 1, phraseId) == SQLITE_OK ? sqlite3_step(statement) : SQLITE_ERROR;
+    int step = BindValues(statement, phraseId) ? sqlite3_step(statement) : SQLITE_ERROR;
     *unchanged = step == SQLITE_ROW && source == ColumnText(statement, 0) && target == ColumnText(statement, 1);
-    sqlite3_finalize(statement);
     return step == SQLITE_ROW || step == SQLITE_DONE;
 }
 
@@ -359,31 +353,33 @@ bool WriteRating(sqlite3 *db, long long phraseId, int rating, UnixTime now)
 
 }  // namespace
 
-bool ChooseReviewPairs(sqlite3 *db, int categoryId, UnixTime now, std::vector<ReviewPair> *pairs, int *cause)
+bool ChooseReviewPairs(sqlite3 *db, long long categoryId, UnixTime now, std::vector<ReviewPair> *pairs, int *cause)
 {
     pairs->clear();
-    ReadTransaction read(db);
     int tables = SQLITE_OK;
-    if (ChoosePairs(db, categoryId, now, pairs, &tables))
+    int read = RunReadTransaction(db, [&] { return ChoosePairs(db, categoryId, now, pairs, &tables); });
+    if (read == SQLITE_OK)
         return true;
     pairs->clear();
     if (cause)
-        *cause = tables != SQLITE_OK ? tables : LastFailure(db);
+        *cause = tables != SQLITE_OK ? tables : read;
     return false;
 }
 
-bool NextReviewTime(sqlite3 *db, int categoryId, UnixTime now, UnixTime *next, int *cause, bool *newWaiting)
+bool NextReviewTime(sqlite3 *db, long long categoryId, UnixTime now, UnixTime *next, int *cause, bool *newWaiting)
 {
     *next = 0;
     bool waiting = false;
     if (newWaiting)
         *newWaiting = false;
-    ReadTransaction read(db);
     int tables = SQLITE_OK;
-    if (FindNextReviewTime(db, categoryId, now, next, newWaiting ? newWaiting : &waiting, &tables))
+    int read = RunReadTransaction(db, [&] {
+        return FindNextReviewTime(db, categoryId, now, next, newWaiting ? newWaiting : &waiting, &tables);
+    });
+    if (read == SQLITE_OK)
         return true;
     if (cause)
-        *cause = tables != SQLITE_OK ? tables : LastFailure(db);
+        *cause = tables != SQLITE_OK ? tables : read;
     return false;
 }
 

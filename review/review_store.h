@@ -21,7 +21,7 @@ constexpr int kNewPairsPerDay = 20;
 struct ReviewPair {
     long long phraseId;
     std::wstring source, target;   // as stored
-    int targetLanguage;            // TLANGUAGEID
+    long long targetLanguage;      // TLANGUAGEID
     bool due;                      // reviewed before and due; otherwise new
 };
 
@@ -31,7 +31,7 @@ struct ReviewPair {
 // kNewPairsPerDay less the pairs of the whole store first reviewed in that learning day. Returns
 // false when the store could not be read (pairs is then empty); cause, when given, then receives
 // kForeignReviewTables or SQLite's code for why.
-bool ChooseReviewPairs(sqlite3 *db, int categoryId, UnixTime now, std::vector<ReviewPair> *pairs,
+bool ChooseReviewPairs(sqlite3 *db, long long categoryId, UnixTime now, std::vector<ReviewPair> *pairs,
                        int *cause = nullptr);
 
 // When the review of category (0: every category) next has a pair, once nothing is left today:
@@ -39,7 +39,7 @@ bool ChooseReviewPairs(sqlite3 *db, int categoryId, UnixTime now, std::vector<Re
 // start itself when new pairs are left for the next day. 0 when the category has no pair at all.
 // newWaiting, when given, tells whether new pairs wait for the next day. Returns false when the
 // store could not be read, with cause as ChooseReviewPairs gives it.
-bool NextReviewTime(sqlite3 *db, int categoryId, UnixTime now, UnixTime *next, int *cause = nullptr,
+bool NextReviewTime(sqlite3 *db, long long categoryId, UnixTime now, UnixTime *next, int *cause = nullptr,
                     bool *newWaiting = nullptr);
 
 // RecordRating's result when the pair is no longer in the store with the texts it was shown with:

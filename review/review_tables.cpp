@@ -69,15 +69,11 @@ bool SameName(const std::wstring &a, const wchar_t *b)
 // Whether sqlite_master has an entry of type and name (any case).
 int HasEntry(sqlite3 *db, const wchar_t *type, const wchar_t *name, bool *found)
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, L"SELECT 1 FROM sqlite_master WHERE type=? AND upper(name)=upper(?)", -1,
-                             &statement, nullptr) != SQLITE_OK)
+    Statement statement(db, L"SELECT 1 FROM sqlite_master WHERE type=? AND upper(name)=upper(?)");
+    if (!statement.handle || !BindValues(statement.handle, type, name))
         return LastFailure(db);
-    sqlite3_bind_text16(statement, 1, type, -1, SQLITE_STATIC);
-    sqlite3_bind_text16(statement, 2, name, -1, SQLITE_STATIC);
-    int step = sqlite3_step(statement);
+    int step = sqlite3_step(statement.handle);
     *found = step == SQLITE_ROW;
-    sqlite3_finalize(statement);
     return step == SQLITE_ROW || step == SQLITE_DONE ? SQLITE_OK : LastFailure(db);
 }
 
@@ -99,11 +95,10 @@ int CheckTable(sqlite3 *db, const TableForm &form, bool *present)
     if (!*present)
         return SQLITE_OK;
 
-    wchar_t sql[64];
-    sqlite3_stmt *statement = nullptr;
-    if (!FormatStatement(sql, 64, L"PRAGMA table_info(%s)", form.name) ||
-        sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+    Statement columns(db, (std::wstring(L"PRAGMA table_info(") + form.name + L")").c_str());
+    if (!columns.handle)
         return LastFailure(db);
+    sqlite3_stmt *statement = columns.handle;
     bool matched[7] = {};
     bool foreign = false;
     int step;
@@ -122,7 +117,6 @@ int CheckTable(sqlite3 *db, const TableForm &form, bool *present)
         if (!known && (key || (notNull && noDefault)))
             foreign = true;
     }
-    sqlite3_finalize(statement);
     if (step != SQLITE_DONE)
         return LastFailure(db);
     for (bool column : matched)
@@ -145,8 +139,13 @@ int CheckBoth(sqlite3 *db, bool *review, bool *log)
 int CheckReviewTables(sqlite3 *db, bool *present)
 {
     bool review = false, log = false;
-    ReadTransaction read(db);
-    int result = CheckBoth(db, &review, &log);
+    int result = SQLITE_OK;
+    int read = RunReadTransaction(db, [&] {
+        result = CheckBoth(db, &review, &log);
+        return result == SQLITE_OK || result == kForeignReviewTables;
+    });
+    if (result == SQLITE_OK)
+        result = read;
     *present = result == SQLITE_OK && review && log;
     return result;
 }
@@ -169,16 +168,18 @@ int CreateReviewTables(sqlite3 *db)
 int RepairReviewTables(sqlite3 *db)
 {
     bool review = false, log = false, trigger = false;
-    int result;
-    {
-        ReadTransaction read(db);
+    int result = SQLITE_OK;
+    int read = RunReadTransaction(db, [&] {
         result = CheckBoth(db, &review, &log);
         if (result == SQLITE_OK || result == kForeignReviewTables) {
             int found = HasEntry(db, L"trigger", kTriggerName, &trigger);
             if (found != SQLITE_OK)
                 result = found;
         }
-    }
+        return result == SQLITE_OK || result == kForeignReviewTables;
+    });
+    if (result == SQLITE_OK)
+        result = read;
     if (result != SQLITE_OK && result != kForeignReviewTables)
         return result;
     // Foreign tables keep no trigger of ours: its statements may fail on them.
@@ -189,9 +190,7 @@ int RepairReviewTables(sqlite3 *db)
     int written = RunWriteTransaction(db, [&] {
         if (createTables || wanted)
             return CreateReviewTables(db) == SQLITE_OK;
-        wchar_t sql[64];
-        return FormatStatement(sql, 64, L"DROP TRIGGER IF EXISTS %s", kTriggerName) &&
-               RunStatement(db, sql) == SQLITE_DONE;
+        return RunStatement(db, (std::wstring(L"DROP TRIGGER IF EXISTS ") + kTriggerName).c_str()) == SQLITE_DONE;
     });
     return written == SQLITE_OK ? result : written;
 }

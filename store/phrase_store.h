@@ -4,9 +4,9 @@
 #pragma once
 
 #include <vector>
+#include "store/statement.h"
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 // A record's ID as SQLite keeps it: 64 bits, so that a pair another program stored with a large ID
 // is never taken for another.
@@ -54,14 +54,16 @@ RecordId GetOrCreateLanguage(sqlite3 *db, const wchar_t *code, const wchar_t *de
 
 // Stores a pair as given (ids of 0 included). Returns the new pair's id or 0; the cause of a
 // failure is the connection's (sqlite3_errcode).
+// Here and below texts are stored and compared whole, whatever their length and content, up to
+// what SQLite takes (SQLITE_LIMIT_LENGTH).
 RecordId InsertPhrase(sqlite3 *db, RecordId categoryId, RecordId sourceLanguageId, RecordId targetLanguageId,
                       const wchar_t *source, const wchar_t *target);
 
-// Many pairs stored through one prepared statement with bound values, for an import: each row
-// stored is exactly what InsertPhrase stores for the same values. Begin fails (false) when the
-// statement cannot be prepared; End must follow a Begin that succeeded.
+// Many pairs stored through one prepared statement, for an import: each row stored is exactly
+// what InsertPhrase stores for the same values. Begin fails (false) when the statement cannot be
+// prepared. End finalizes the statement early; otherwise it goes with the inserter.
 struct PhraseInserter {
-    sqlite3_stmt *statement;
+    Statement statement;
 };
 bool BeginPhraseInserts(sqlite3 *db, PhraseInserter *inserter);
 // The new pair's id or 0.

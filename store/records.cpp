@@ -1,101 +1,82 @@
 // Record operations of the phrase store: get-or-create, insert, update, copy, move, delete, swap.
+// Every value is bound to its statement, so texts are stored whole whatever they hold.
 #include <windows.h>
-#include <stdlib.h>
 
 #include "sqlite3.h"
 #include "store/phrase_store.h"
 #include "store/statement.h"
 #include "store/text.h"
 
-// Statements that carry only ids are built in a local buffer of this size.
-constexpr size_t kIdStatementUnits = 128;
+namespace {
 
-static RecordId LookupId(sqlite3 *db, const wchar_t *sql)
+// Finds the ID a query's first row gives: *id is 0 when no row came. False when the store could
+// not be read.
+template <typename... Values>
+bool FindId(sqlite3 *db, const wchar_t *sql, RecordId *id, const Values &...values)
 {
-    wchar_t id[24];
-    QueryFirstText(db, sql, id, 24);
-    return id[0] != 0 ? _wtoi64(id) : 0;
+    *id = 0;
+    Statement statement(db, sql);
+    if (!statement.handle || !BindValues(statement.handle, values...))
+        return false;
+    int step = sqlite3_step(statement.handle);
+    if (step == SQLITE_ROW)
+        *id = sqlite3_column_int64(statement.handle, 0);
+    return step == SQLITE_ROW || step == SQLITE_DONE;
 }
 
-static RecordId InsertRow(sqlite3 *db, const wchar_t *sql)
+// Runs an insert; the new row's ID, or 0.
+template <typename... Values>
+RecordId InsertRow(sqlite3 *db, const wchar_t *sql, const Values &...values)
 {
-    if (RunStatement(db, sql) != SQLITE_DONE)
+    if (RunStatement(db, sql, values...) != SQLITE_DONE)
         return 0;
     return sqlite3_last_insert_rowid(db);
 }
 
-static bool RunToEnd(sqlite3 *db, const wchar_t *sql)
+template <typename... Values>
+bool RunToEnd(sqlite3 *db, const wchar_t *sql, const Values &...values)
 {
-    return RunStatement(db, sql) == SQLITE_DONE;
+    return RunStatement(db, sql, values...) == SQLITE_DONE;
 }
+
+}  // namespace
 
 RecordId GetOrCreateCategory(sqlite3 *db, const wchar_t *description)
 {
-    ScratchBlock block;
-    if (!block.statement || !QuoteInto(block.first, description))
+    RecordId id = 0;
+    if (!FindId(db, L"SELECT ID FROM CATEGORY WHERE DESCRIPTION=?", &id, description))
         return 0;
-    if (!FormatStatement(block.statement, kStatementUnits,
-                         L"SELECT ID FROM CATEGORY WHERE DESCRIPTION='%s'", block.first))
-        return 0;
-    if (RecordId id = LookupId(db, block.statement))
-        return id;
-    if (!FormatStatement(block.statement, kStatementUnits,
-                         L"INSERT INTO CATEGORY (DESCRIPTION) VALUES ('%s')", block.first))
-        return 0;
-    return InsertRow(db, block.statement);
+    return id != 0 ? id : InsertRow(db, L"INSERT INTO CATEGORY (DESCRIPTION) VALUES (?)", description);
 }
 
 RecordId GetOrCreateLanguage(sqlite3 *db, const wchar_t *code, const wchar_t *description)
 {
-    ScratchBlock block;
-    if (!block.statement || !QuoteInto(block.first, code))
+    RecordId id = 0;
+    if (!FindId(db, L"SELECT ID FROM LANGUAGE WHERE CODE=?", &id, code))
         return 0;
-    if (!FormatStatement(block.statement, kStatementUnits,
-                         L"SELECT ID FROM LANGUAGE WHERE CODE='%s'", block.first))
-        return 0;
-    if (RecordId id = LookupId(db, block.statement))
-        return id;
-    if (!QuoteInto(block.second, description) ||
-        !FormatStatement(block.statement, kStatementUnits,
-                         L"INSERT INTO LANGUAGE (CODE,DESCRIPTION) VALUES ('%s','%s')",
-                         block.first, block.second))
-        return 0;
-    return InsertRow(db, block.statement);
+    return id != 0 ? id : InsertRow(db, L"INSERT INTO LANGUAGE (CODE,DESCRIPTION) VALUES (?,?)", code, description);
 }
 
 RecordId InsertPhrase(sqlite3 *db, RecordId categoryId, RecordId sourceLanguageId, RecordId targetLanguageId,
                       const wchar_t *source, const wchar_t *target)
 {
-    ScratchBlock block;
-    if (!block.statement || !QuoteInto(block.first, source) || !QuoteInto(block.second, target))
-        return 0;
-    if (!FormatStatement(block.statement, kStatementUnits,
-                         L"INSERT INTO PHRASE (CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) "
-                         L"VALUES (%lld,%lld,%lld,'%s','%s')",
-                         categoryId, sourceLanguageId, targetLanguageId, block.first, block.second))
-        return 0;
-    return InsertRow(db, block.statement);
+    return InsertRow(db,
+                     L"INSERT INTO PHRASE (CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) VALUES (?,?,?,?,?)",
+                     categoryId, sourceLanguageId, targetLanguageId, source, target);
 }
 
 bool BeginPhraseInserts(sqlite3 *db, PhraseInserter *inserter)
 {
-    inserter->statement = nullptr;
-    return sqlite3_prepare16_v2(db,
-                                L"INSERT INTO PHRASE (CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) "
-                                L"VALUES (?,?,?,?,?)",
-                                -1, &inserter->statement, nullptr) == SQLITE_OK;
+    return inserter->statement.Prepare(db, L"INSERT INTO PHRASE (CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) "
+                                           L"VALUES (?,?,?,?,?)") == SQLITE_OK;
 }
 
 RecordId InsertPhraseWith(PhraseInserter *inserter, RecordId categoryId, RecordId sourceLanguageId,
                           RecordId targetLanguageId, const wchar_t *source, const wchar_t *target)
 {
-    sqlite3_stmt *statement = inserter->statement;
+    sqlite3_stmt *statement = inserter->statement.handle;
     sqlite3_reset(statement);
-    bool bound = sqlite3_bind_int64(statement, 1, categoryId) == SQLITE_OK &&
-                 sqlite3_bind_int64(statement, 2, sourceLanguageId) == SQLITE_OK &&
-                 sqlite3_bind_int64(statement, 3, targetLanguageId) == SQLITE_OK &&
-                 sqlite3_bind_text16(statement, 4, source, -1, SQLITE_STATIC) == SQLITE_OK &&
-                 sqlite3_bind_text16(statement, 5, target, -1, SQLITE_STATIC) == SQLITE_OK;
+    bool bound = BindValues(statement, categoryId, sourceLanguageId, targetLanguageId, source, target);
     RecordId id = bound && sqlite3_step(statement) == SQLITE_DONE ? sqlite3_last_insert_rowid(sqlite3_db_handle(statement)) : 0;
     sqlite3_clear_bindings(statement);
     return id;
@@ -103,45 +84,24 @@ RecordId InsertPhraseWith(PhraseInserter *inserter, RecordId categoryId, RecordI
 
 void EndPhraseInserts(PhraseInserter *inserter)
 {
-    sqlite3_finalize(inserter->statement);
-    inserter->statement = nullptr;
+    sqlite3_finalize(inserter->statement.Release());
 }
 
 bool UpdatePhrase(sqlite3 *db, RecordId phraseId, RecordId sourceLanguageId, RecordId targetLanguageId,
                   const wchar_t *source, const wchar_t *target)
 {
-    ScratchBlock block;
-    if (!block.statement || !QuoteInto(block.first, source) || !QuoteInto(block.second, target))
-        return false;
-    if (!FormatStatement(block.statement, kStatementUnits,
-                         L"UPDATE PHRASE SET SLANGUAGEID=%lld,TLANGUAGEID=%lld,SOURCE='%s',TARGET='%s' "
-                         L"WHERE ID=%lld",
-                         sourceLanguageId, targetLanguageId, block.first, block.second, phraseId))
-        return false;
-    return RunToEnd(db, block.statement);
+    return RunToEnd(db, L"UPDATE PHRASE SET SLANGUAGEID=?,TLANGUAGEID=?,SOURCE=?,TARGET=? WHERE ID=?",
+                    sourceLanguageId, targetLanguageId, source, target, phraseId);
 }
 
 bool UpdateCategory(sqlite3 *db, RecordId categoryId, const wchar_t *description)
 {
-    ScratchBlock block;
-    if (!block.statement || !QuoteInto(block.first, description))
-        return false;
-    if (!FormatStatement(block.statement, kStatementUnits,
-                         L"UPDATE CATEGORY SET DESCRIPTION='%s' WHERE ID=%lld", block.first, categoryId))
-        return false;
-    return RunToEnd(db, block.statement);
+    return RunToEnd(db, L"UPDATE CATEGORY SET DESCRIPTION=? WHERE ID=?", description, categoryId);
 }
 
 bool UpdateLanguage(sqlite3 *db, RecordId languageId, const wchar_t *code, const wchar_t *description)
 {
-    ScratchBlock block;
-    if (!block.statement || !QuoteInto(block.first, code) || !QuoteInto(block.second, description))
-        return false;
-    if (!FormatStatement(block.statement, kStatementUnits,
-                         L"UPDATE LANGUAGE SET CODE='%s',DESCRIPTION='%s' WHERE ID=%lld",
-                         block.first, block.second, languageId))
-        return false;
-    return RunToEnd(db, block.statement);
+    return RunToEnd(db, L"UPDATE LANGUAGE SET CODE=?,DESCRIPTION=? WHERE ID=?", code, description, languageId);
 }
 
 static void CopyColumn(sqlite3_stmt *statement, int column, wchar_t *text)
@@ -153,25 +113,16 @@ bool ReadPhraseLanguages(sqlite3 *db, RecordId phraseId, PhraseLanguages *langua
 {
     // Each ON names the other join's alias; SQLite applies both terms to the whole inner join,
     // so S is the source language and T the target language.
-    wchar_t sql[256];
-    if (!FormatStatement(sql, 256,
-                         L"SELECT S.CODE,T.CODE,S.DESCRIPTION,T.DESCRIPTION FROM PHRASE P "
-                         L"JOIN LANGUAGE S ON P.TLANGUAGEID=T.ID JOIN LANGUAGE T ON P.SLANGUAGEID=S.ID "
-                         L"WHERE P.ID=%lld",
-                         phraseId))
+    Statement statement(db, L"SELECT S.CODE,T.CODE,S.DESCRIPTION,T.DESCRIPTION FROM PHRASE P "
+                            L"JOIN LANGUAGE S ON P.TLANGUAGEID=T.ID JOIN LANGUAGE T ON P.SLANGUAGEID=S.ID "
+                            L"WHERE P.ID=?");
+    if (!statement.handle || !BindValues(statement.handle, phraseId) || sqlite3_step(statement.handle) != SQLITE_ROW)
         return false;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        return false;
-    bool found = sqlite3_step(statement) == SQLITE_ROW;
-    if (found) {
-        CopyColumn(statement, 0, languages->sourceCode);
-        CopyColumn(statement, 1, languages->targetCode);
-        CopyColumn(statement, 2, languages->sourceDescription);
-        CopyColumn(statement, 3, languages->targetDescription);
-    }
-    sqlite3_finalize(statement);
-    return found;
+    CopyColumn(statement.handle, 0, languages->sourceCode);
+    CopyColumn(statement.handle, 1, languages->targetCode);
+    CopyColumn(statement.handle, 2, languages->sourceDescription);
+    CopyColumn(statement.handle, 3, languages->targetDescription);
+    return true;
 }
 
 void GetPhraseLanguageCodes(sqlite3 *db, RecordId phraseId, wchar_t *sourceCode, wchar_t *targetCode)
@@ -185,61 +136,46 @@ void GetPhraseLanguageCodes(sqlite3 *db, RecordId phraseId, wchar_t *sourceCode,
         CopyBounded(targetCode, languages.targetCode, 128);
 }
 
-static bool RunIdStatement(sqlite3 *db, const wchar_t *format, RecordId first, RecordId second = 0)
-{
-    wchar_t sql[kIdStatementUnits];
-    return FormatStatement(sql, kIdStatementUnits, format, first, second) && RunToEnd(db, sql);
-}
-
 bool DeletePhrase(sqlite3 *db, RecordId phraseId, RecordId)
 {
-    return RunIdStatement(db, L"DELETE FROM PHRASE WHERE ID=%lld", phraseId);
+    return RunToEnd(db, L"DELETE FROM PHRASE WHERE ID=?", phraseId);
 }
 
 // Inside the caller's transaction, so a statement that fails undoes the ones before it too.
 bool DeleteLanguage(sqlite3 *db, RecordId languageId, RecordId)
 {
-    return RunIdStatement(db, L"DELETE FROM LANGUAGE WHERE ID=%lld", languageId) &&
-           RunIdStatement(db, L"DELETE FROM PHRASE WHERE TLANGUAGEID=%lld", languageId) &&
-           RunIdStatement(db, L"DELETE FROM PHRASE WHERE SLANGUAGEID=%lld", languageId);
+    return RunToEnd(db, L"DELETE FROM LANGUAGE WHERE ID=?", languageId) &&
+           RunToEnd(db, L"DELETE FROM PHRASE WHERE TLANGUAGEID=?", languageId) &&
+           RunToEnd(db, L"DELETE FROM PHRASE WHERE SLANGUAGEID=?", languageId);
 }
 
 bool DeleteCategory(sqlite3 *db, RecordId categoryId, RecordId)
 {
-    return RunIdStatement(db, L"DELETE FROM CATEGORY WHERE ID=%lld", categoryId) &&
-           RunIdStatement(db, L"DELETE FROM PHRASE WHERE CATEGORYID=%lld", categoryId);
+    return RunToEnd(db, L"DELETE FROM CATEGORY WHERE ID=?", categoryId) &&
+           RunToEnd(db, L"DELETE FROM PHRASE WHERE CATEGORYID=?", categoryId);
 }
 
 bool MovePhrase(sqlite3 *db, RecordId phraseId, RecordId categoryId)
 {
-    return RunIdStatement(db, L"UPDATE PHRASE SET CATEGORYID=%lld WHERE ID=%lld", categoryId, phraseId);
+    return RunToEnd(db, L"UPDATE PHRASE SET CATEGORYID=? WHERE ID=?", categoryId, phraseId);
 }
 
 bool CopyPhrase(sqlite3 *db, RecordId phraseId, RecordId categoryId)
 {
-    ScratchBlock block;
-    return block.statement &&
-           FormatStatement(block.statement, kStatementUnits,
-                           L"INSERT INTO PHRASE (CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) "
-                           L"SELECT %lld,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET FROM PHRASE WHERE ID=%lld",
-                           categoryId, phraseId) &&
-           RunToEnd(db, block.statement);
+    return RunToEnd(db,
+                    L"INSERT INTO PHRASE (CATEGORYID,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET) "
+                    L"SELECT ?,SLANGUAGEID,TLANGUAGEID,SOURCE,TARGET FROM PHRASE WHERE ID=?",
+                    categoryId, phraseId);
 }
 
 bool SwapLanguages(sqlite3 *db, RecordId categoryId)
 {
     // Every right-hand side of an UPDATE reads the row's old values, so the sides are exchanged.
-    ScratchBlock block;
-    if (!block.statement)
-        return false;
-    const wchar_t *update = L"UPDATE PHRASE SET SLANGUAGEID=TLANGUAGEID, TLANGUAGEID=SLANGUAGEID, "
-                            L"SOURCE=TARGET, TARGET=SOURCE";
-    block.first[0] = 0;
-    if (categoryId > 0 &&
-        !FormatStatement(block.first, kValueUnits, L" WHERE CATEGORYID=%lld", categoryId))
-        return false;
-    return FormatStatement(block.statement, kStatementUnits, L"%s%s", update, block.first) &&
-           RunToEnd(db, block.statement);
+    const wchar_t *all = L"UPDATE PHRASE SET SLANGUAGEID=TLANGUAGEID, TLANGUAGEID=SLANGUAGEID, "
+                         L"SOURCE=TARGET, TARGET=SOURCE";
+    if (categoryId <= 0)
+        return RunToEnd(db, all);
+    return RunToEnd(db, (std::wstring(all) + L" WHERE CATEGORYID=?").c_str(), categoryId);
 }
 
 bool SwapLanguagesOfNoCategory(sqlite3 *db)

@@ -1,4 +1,4 @@
-// Statement formatting and the prepare / step / finalize pattern.
+// Statement formatting for ids, the statement owner, binding, and the transactions every read and write of the store runs in.
 #include "store/statement.h"
 
 #include <windows.h>
@@ -49,14 +49,68 @@ bool FormatStatement(wchar_t *buffer, size_t size, const wchar_t *format, ...)
     return fits;
 }
 
-int RunStatement(sqlite3 *db, const wchar_t *sql)
+Statement::Statement(sqlite3 *db, const wchar_t *sql)
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        return kNotPrepared;
-    int result = sqlite3_step(statement);
-    sqlite3_finalize(statement);
+    Prepare(db, sql);
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(handle);
+}
+
+int Statement::Prepare(sqlite3 *db, const wchar_t *sql)
+{
+    sqlite3_finalize(handle);
+    handle = nullptr;
+    int result = sqlite3_prepare16_v2(db, sql, -1, &handle, nullptr);
+    // A statement that failed may still have been made half-way.
+    if (result != SQLITE_OK) {
+        sqlite3_finalize(handle);
+        handle = nullptr;
+    }
     return result;
+}
+
+sqlite3_stmt *Statement::Release()
+{
+    sqlite3_stmt *released = handle;
+    handle = nullptr;
+    return released;
+}
+
+bool BindValue(sqlite3_stmt *statement, int index, long long value)
+{
+    return sqlite3_bind_int64(statement, index, value) == SQLITE_OK;
+}
+
+bool BindValue(sqlite3_stmt *statement, int index, int value)
+{
+    return sqlite3_bind_int64(statement, index, value) == SQLITE_OK;
+}
+
+bool BindValue(sqlite3_stmt *statement, int index, double value)
+{
+    return sqlite3_bind_double(statement, index, value) == SQLITE_OK;
+}
+
+bool BindValue(sqlite3_stmt *statement, int index, const wchar_t *text)
+{
+    return sqlite3_bind_text16(statement, index, text, -1, SQLITE_STATIC) == SQLITE_OK;
+}
+
+bool BindValue(sqlite3_stmt *statement, int index, const std::wstring &text)
+{
+    // A length in bytes that does not fit an int is more than SQLite takes anyway.
+    if (text.size() > 0x3FFFFFFF)
+        return false;
+    return sqlite3_bind_text16(statement, index, text.c_str(), static_cast<int>(text.size() * sizeof(wchar_t)),
+                               SQLITE_STATIC) == SQLITE_OK;
+}
+
+int StepStatement(sqlite3_stmt *statement)
+{
+    return sqlite3_step(statement);
 }
 
 const wchar_t *ColumnText(sqlite3_stmt *statement, int column)
@@ -65,25 +119,20 @@ const wchar_t *ColumnText(sqlite3_stmt *statement, int column)
     return text ? static_cast<const wchar_t *>(text) : L"";
 }
 
-bool QueryFirstText(sqlite3 *db, const wchar_t *sql, wchar_t *text, size_t size)
+bool StepToFirstText(sqlite3_stmt *statement, wchar_t *text, size_t size)
 {
     text[0] = 0;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        return false;
     bool found = sqlite3_step(statement) == SQLITE_ROW;
     if (found)
         CopyBounded(text, ColumnText(statement, 0), size);
-    sqlite3_finalize(statement);
     return found;
 }
 
 bool StoreHasTable(sqlite3 *db, const wchar_t *name, bool *exists)
 {
-    wchar_t sql[256], found[16];
-    if (!FormatStatement(sql, 256, L"SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND "
-                                   L"upper(name)='%s'", name) ||
-        !QueryFirstText(db, sql, found, 16))
+    wchar_t found[16];
+    if (!QueryFirstText(db, L"SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND upper(name)=upper(?)", found,
+                        16, name))
         return false;
     *exists = found[0] != L'0';
     return true;
@@ -113,46 +162,18 @@ int RunWriteTransaction(sqlite3 *db, const std::function<bool()> &write)
     return result;
 }
 
-ReadTransaction::ReadTransaction(sqlite3 *connection) : db(connection), own(false)
+int RunReadTransaction(sqlite3 *db, const std::function<bool()> &read)
 {
-    own = sqlite3_get_autocommit(db) != 0 && RunStatement(db, L"Begin") == SQLITE_DONE;
-}
-
-ReadTransaction::~ReadTransaction()
-{
+    if (!sqlite3_get_autocommit(db))
+        return read() ? SQLITE_OK : LastFailure(db);
+    // Deferred: the file's shared lock is taken by the first query, waiting as any query waits.
+    if (RunStatement(db, L"BEGIN") != SQLITE_DONE)
+        return LastFailure(db);
+    int result = read() ? SQLITE_OK : LastFailure(db);
     // Nothing was written in it: ending it only lets go of the file's lock.
-    if (own)
-        RunStatement(db, L"Rollback");
-}
-
-static bool g_scratchRefused = false;
-
-void SetScratchRefused(bool refused)
-{
-    g_scratchRefused = refused;
-}
-
-ScratchBlock::ScratchBlock()
-{
-    statement = g_scratchRefused
-        ? nullptr
-        : static_cast<wchar_t *>(HeapAlloc(GetProcessHeap(), 0, kScratchBytes));
-    first = statement ? statement + kStatementUnits : nullptr;
-    second = statement ? statement + kStatementUnits + kValueUnits : nullptr;
-}
-
-ScratchBlock::~ScratchBlock()
-{
-    if (statement)
-        HeapFree(GetProcessHeap(), 0, statement);
-}
-
-bool QuoteInto(wchar_t *region, const wchar_t *text)
-{
-    if (DoubledLength(text) + 1 > kValueUnits)
-        return false;
-    DoubleQuotes(text, region);
-    return true;
+    if (!sqlite3_get_autocommit(db))
+        RunStatement(db, L"ROLLBACK");
+    return result;
 }
 
 std::string Utf8Path(const std::wstring &path)

@@ -1,7 +1,7 @@
-// How every statement of the program is built and run: texts formatted with %d and %lld for ids
-// and '%s' for quote-doubled texts, then prepared, stepped and finalized; and how a write is
-// bracketed in a transaction that always ends. All functions here run on the thread that owns the
-// connection; none of them keeps state.
+// How every statement of the program is run: prepared, its values bound to its ? parameters
+// (texts of any length and content, ids of 64 bits), stepped and finalized by an owner that never
+// forgets; and how the statements that must agree are run together in one transaction that always
+// ends. All functions here run on the thread that owns the connection; none of them keeps state.
 #pragma once
 
 #include <string>
@@ -13,24 +13,82 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// Result of RunStatement when the statement could not be prepared (SQLite's own codes are >= 0).
+// Result of RunStatement when the statement could not be prepared or its values bound (SQLite's
+// own codes are >= 0).
 constexpr int kNotPrepared = -1;
 
 // Formats format into buffer (size units, terminator included). Understands %d (int), %lld
-// (long long) and %s (const wchar_t *) only. Returns false, leaving an empty buffer, when the
-// text would not fit: a statement is never cut.
+// (long long) and %s (const wchar_t *) only: ids, numbers and the statement's own fixed parts.
+// Texts from the user or a file are bound to parameters, never formatted in. Returns false,
+// leaving an empty buffer, when the text would not fit: a statement is never cut.
 bool FormatStatement(wchar_t *buffer, size_t size, const wchar_t *format, ...);
 
-// Prepares sql, steps it once and finalizes it. Returns the step's result (100 row, 101 done, ...)
-// or kNotPrepared when preparing failed, in which case nothing ran.
-int RunStatement(sqlite3 *db, const wchar_t *sql);
+// A prepared statement with its owner: finalized when the owner goes, on every path. Not copied.
+struct Statement {
+    sqlite3_stmt *handle = nullptr;   // null when nothing is prepared
+
+    Statement() = default;
+    // Prepares sql on db; handle stays null when it could not be (the cause is the connection's).
+    Statement(sqlite3 *db, const wchar_t *sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // Finalizes what it held and prepares sql. SQLite's result: SQLITE_OK when prepared.
+    int Prepare(sqlite3 *db, const wchar_t *sql);
+    // Gives the statement up: the caller finalizes it.
+    sqlite3_stmt *Release();
+};
+
+// Binds one value to parameter index (from 1): whole numbers (ids, times) as 64-bit integers,
+// doubles as reals, texts whole as they are. A text is bound where it lies, so it must outlive
+// the statement's steps. False when SQLite refused it (a text longer than it takes, say).
+bool BindValue(sqlite3_stmt *statement, int index, long long value);
+bool BindValue(sqlite3_stmt *statement, int index, int value);
+bool BindValue(sqlite3_stmt *statement, int index, double value);
+bool BindValue(sqlite3_stmt *statement, int index, const wchar_t *text);
+bool BindValue(sqlite3_stmt *statement, int index, const std::wstring &text);
+
+// Binds values to parameters 1, 2, ... in order; false when one was refused.
+template <typename... Values>
+bool BindValues([[maybe_unused]] sqlite3_stmt *statement, const Values &...values)
+{
+    [[maybe_unused]] int index = 0;
+    return (BindValue(statement, ++index, values) && ...);
+}
+
+// Steps a prepared statement once: SQLite's result (100 row, 101 done, or a failure).
+int StepStatement(sqlite3_stmt *statement);
+
+// Prepares sql, binds values to its parameters in order, steps it once and finalizes it. Returns
+// the step's result (100 row, 101 done, ...) or kNotPrepared when it could not be prepared or a
+// value could not be bound, in which case nothing ran.
+template <typename... Values>
+int RunStatement(sqlite3 *db, const wchar_t *sql, const Values &...values)
+{
+    Statement statement(db, sql);
+    if (!statement.handle || !BindValues(statement.handle, values...))
+        return kNotPrepared;
+    return StepStatement(statement.handle);
+}
 
 // The text of a column of the current row; an empty text for SQL NULL.
 const wchar_t *ColumnText(sqlite3_stmt *statement, int column);
 
-// Runs a query and copies column 0 of its first row into text (size units). Returns true when a
-// row came back; text is empty otherwise.
-bool QueryFirstText(sqlite3 *db, const wchar_t *sql, wchar_t *text, size_t size);
+// Copies column 0 of the statement's next row into text (size units). True when a row came;
+// text is empty otherwise.
+bool StepToFirstText(sqlite3_stmt *statement, wchar_t *text, size_t size);
+
+// Runs a query with values bound to its parameters and copies column 0 of its first row into
+// text (size units). Returns true when a row came back; text is empty otherwise.
+template <typename... Values>
+bool QueryFirstText(sqlite3 *db, const wchar_t *sql, wchar_t *text, size_t size, const Values &...values)
+{
+    text[0] = 0;
+    Statement statement(db, sql);
+    return statement.handle && BindValues(statement.handle, values...) &&
+           StepToFirstText(statement.handle, text, size);
+}
 
 // Whether the store has a table of that name (as SQLite matches names: case ignored). Returns
 // false, leaving *exists alone, when the schema could not be read.
@@ -45,47 +103,17 @@ bool StoreHasTable(sqlite3 *db, const wchar_t *name, bool *exists);
 // already inside a transaction gets SQLITE_MISUSE and nothing runs.
 int RunWriteTransaction(sqlite3 *db, const std::function<bool()> &write);
 
+// Runs read inside one read transaction: the queries it runs all see one state of the file,
+// whatever other connections do meanwhile. On a
+// connection already inside a transaction, read runs in that one. read returns false when one of
+// its statements failed. Returns SQLITE_OK when read ran to its end; otherwise SQLite's primary
+// code for why (the transaction could not begin: SQLITE_BUSY, say), and the connection is in the
+// transaction it was in before.
+int RunReadTransaction(sqlite3 *db, const std::function<bool()> &read);
+
 // The primary code of the connection's last failure, never SQLITE_OK; a failure that left none
 // (a statement too long to build, say) is a plain error.
 int LastFailure(sqlite3 *db);
-
-// A read transaction for the object's lifetime, begun only when the connection is in none: the
-// queries run meanwhile all see one state of the file, whatever other connections commit.
-struct ReadTransaction {
-    sqlite3 *db;
-    bool own;   // this object began it and ends it
-
-    explicit ReadTransaction(sqlite3 *connection);
-    ~ReadTransaction();
-    ReadTransaction(const ReadTransaction &) = delete;
-    ReadTransaction &operator=(const ReadTransaction &) = delete;
-};
-
-// The heap block an operation that carries texts takes for its duration: one region for the
-// statement and two for quote-doubled values. The statement region is large enough for any
-// statement of the store with two 259-character texts made wholly of apostrophes.
-constexpr size_t kStatementUnits = 2048;
-constexpr size_t kValueUnits = 1024;
-constexpr size_t kScratchBytes = (kStatementUnits + 2 * kValueUnits) * sizeof(wchar_t);
-
-// Taken from the process heap on construction and freed on destruction. When the heap refuses
-// it, statement is null and the operation fails without touching the database.
-struct ScratchBlock {
-    wchar_t *statement;   // kStatementUnits units
-    wchar_t *first;       // kValueUnits units
-    wchar_t *second;      // kValueUnits units
-
-    ScratchBlock();
-    ~ScratchBlock();
-    ScratchBlock(const ScratchBlock &) = delete;
-    ScratchBlock &operator=(const ScratchBlock &) = delete;
-};
-
-// Quote-doubles text into a value region. Returns false when the doubled text would not fit.
-bool QuoteInto(wchar_t *region, const wchar_t *text);
-
-// Lets tests make the heap refuse every scratch block (true) or serve them again (false).
-void SetScratchRefused(bool refused);
 
 // A path as SQLite takes it (UTF-8), and the path of the open database's main file (empty for an
 // in-memory one).

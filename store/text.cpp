@@ -1,4 +1,4 @@
-// Bounded copies and quote doubling.
+// Bounded copies.
 #include "store/text.h"
 
 void CopyBounded(wchar_t *destination, const wchar_t *source, size_t size)
@@ -9,20 +9,4 @@ void CopyBounded(wchar_t *destination, const wchar_t *source, size_t size)
     destination[i] = 0;
 }
 
-size_t DoubledLength(const wchar_t *source)
-{
-    size_t length = 0;
-    for (; *source != 0; source++)
-        length += (*source == L'\'') ? 2 : 1;
-    return length;
-}
-
-void DoubleQuotes(const wchar_t *source, wchar_t *destination)
-{
-    for (; *source != 0; source++) {
-        *destination++ = *source;
-        if (*source == L'\'')
-            *destination++ = L'\'';
-    }
-    *destination = 0;
 }

@@ -4,9 +4,98 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "common/text_order.h"
 #include "ui/dialogs.h"
+
+namespace {
+
+// The IDs a control shows: item data n stands for ids[n - 1].
+struct RecordTable {
+    std::vector<long long> ids;
+    std::unordered_map<long long, LPARAM> data;
+};
+
+const wchar_t kRecordTableProperty[] = L"LingotroveRecordIds";
+constexpr UINT_PTR kRecordTableSubclass = 0x4C52;   // any number of this file's own
+
+RecordTable *TableOf(HWND control)
+{
+    return static_cast<RecordTable *>(GetPropW(control, kRecordTableProperty));
+}
+
+// The table goes with its control.
+LRESULT CALLBACK FreeRecordTable(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_NCDESTROY) {
+        delete TableOf(control);
+        RemovePropW(control, kRecordTableProperty);
+        RemoveWindowSubclass(control, FreeRecordTable, kRecordTableSubclass);
+    }
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
+}  // namespace
+
+LPARAM RecordItemData(HWND control, long long id)
+{
+    RecordTable *table = TableOf(control);
+    if (!table) {
+        table = new RecordTable;
+        if (!SetPropW(control, kRecordTableProperty, table) ||
+            !SetWindowSubclass(control, FreeRecordTable, kRecordTableSubclass, 0)) {
+            RemovePropW(control, kRecordTableProperty);
+            delete table;
+            return 0;
+        }
+    }
+    auto found = table->data.find(id);
+    if (found != table->data.end())
+        return found->second;
+    table->ids.push_back(id);
+    LPARAM data = static_cast<LPARAM>(table->ids.size());
+    table->data.emplace(id, data);
+    return data;
+}
+
+long long ItemRecordId(HWND control, LPARAM data)
+{
+    const RecordTable *table = TableOf(control);
+    if (!table || data <= 0 || static_cast<size_t>(data) > table->ids.size())
+        return 0;
+    return table->ids[static_cast<size_t>(data) - 1];
+}
+
+LRESULT AddRecordItem(HWND combo, const wchar_t *text, long long id)
+{
+    LRESULT index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    if (index >= 0)
+        SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), RecordItemData(combo, id));
+    return index;
+}
+
+long long ComboItemRecordId(HWND combo, LRESULT index)
+{
+    if (index < 0)
+        return 0;
+    return ItemRecordId(combo, SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+}
+
+LRESULT FindRecordItem(HWND combo, long long id)
+{
+    LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; i++)
+        if (ComboItemRecordId(combo, i) == id)
+            return i;
+    return CB_ERR;
+}
+
+long long ComboSelectionId(HWND dialog, int controlId)
+{
+    HWND combo = GetDlgItem(dialog, controlId);
+    return ComboItemRecordId(combo, SendMessageW(combo, CB_GETCURSEL, 0, 0));
+}
 
 void PrepareListColumns(HWND list, int columns, const UINT *headings)
 {
@@ -29,13 +118,13 @@ void PrepareListColumns(HWND list, int columns, const UINT *headings)
     }
 }
 
-int AppendRow(HWND list, LPARAM id, const wchar_t *first, const wchar_t *second)
+int AppendRow(HWND list, long long id, const wchar_t *first, const wchar_t *second)
 {
     LVITEMW item = {};
     item.mask = LVIF_TEXT | LVIF_PARAM;
     item.iItem = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     item.pszText = const_cast<wchar_t *>(first);
-    item.lParam = id;
+    item.lParam = RecordItemData(list, id);
     int row = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     SetRowTexts(list, row, nullptr, second);
     return row;
@@ -69,13 +158,29 @@ std::vector<long long> SelectedRowIds(HWND list, bool remove)
     return ids;
 }
 
-LPARAM RowId(HWND list, int row)
+long long RowId(HWND list, int row)
 {
     LVITEMW item = {};
     item.mask = LVIF_PARAM;
     item.iItem = row;
-    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    return item.lParam;
+    if (!SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+        return 0;
+    return ItemRecordId(list, item.lParam);
+}
+
+int FindRecordRow(HWND list, long long id)
+{
+    // A record the list never showed has no data to find.
+    const RecordTable *table = TableOf(list);
+    if (!table)
+        return -1;
+    auto data = table->data.find(id);
+    if (data == table->data.end())
+        return -1;
+    LVFINDINFOW find = {};
+    find.flags = LVFI_PARAM;
+    find.lParam = data->second;
+    return static_cast<int>(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
 }
 
 void SetRowTexts(HWND list, int row, const wchar_t *first, const wchar_t *second)
@@ -150,7 +255,7 @@ void AppendRows(HWND list, std::vector<PendingRow> &rows)
         item.mask = LVIF_TEXT | LVIF_PARAM;
         item.iItem = count;
         item.pszText = const_cast<wchar_t *>(row.first.c_str());
-        item.lParam = row.id;
+        item.lParam = RecordItemData(list, row.id);
         int index = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
         if (index >= 0) {
             count++;

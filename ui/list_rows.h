@@ -1,4 +1,5 @@
-// Small helpers for the rows of the program's list views: item data holds a record id.
+// Small helpers for the rows of the program's list views and for the records that combo boxes
+// and list views show.
 #pragma once
 
 #include <windows.h>
@@ -10,20 +11,32 @@
 // scroll bar, headed by the strings headings names (one per column) when given.
 void PrepareListColumns(HWND list, int columns, const UINT *headings = nullptr);
 
-// Whether a record's ID fits the item data of a control (LPARAM: 32 bits in a 32-bit program).
-// A record whose ID does not is left out of combo boxes and record lists rather than shown under
-// another record's ID.
-inline bool FitsItemData(long long id)
-{
-    return static_cast<long long>(static_cast<LPARAM>(id)) == id;
-}
+// Record IDs in the items of combo boxes and list views. An item's data (LPARAM) has 32 bits in a
+// 32-bit program, too few for the store's 64-bit IDs, so a control keeps the IDs it shows in a
+// table of its own, freed with it, and an item's data names an entry there: the same in every
+// build, so that no ID is ever cut. The data of an ID is never 0 and never negative, which leaves
+// those values for items that stand for no record (kNoCategoryItem, say).
+LPARAM RecordItemData(HWND control, long long id);
+// The ID data stands for in control; 0 for data that stands for none.
+long long ItemRecordId(HWND control, LPARAM data);
 
-// Appends a row (the list's sort decides where it lands); second may be null. Returns its index.
-int AppendRow(HWND list, LPARAM id, const wchar_t *first, const wchar_t *second);
+// Adds an item for a record to a combo box, where its sort puts it. Returns its index.
+LRESULT AddRecordItem(HWND combo, const wchar_t *text, long long id);
+// The record of item index of a combo box; 0 for none.
+long long ComboItemRecordId(HWND combo, LRESULT index);
+// The index of the combo box's item for the record id, or CB_ERR.
+LRESULT FindRecordItem(HWND combo, long long id);
+// The record of the selected item of a dialog's combo box; 0 when nothing is selected or the item
+// stands for none.
+long long ComboSelectionId(HWND dialog, int controlId);
 
-// The texts and id of one row to come.
+// Appends a row for the record id (the list's sort decides where it lands); second may be null.
+// Returns its index.
+int AppendRow(HWND list, long long id, const wchar_t *first, const wchar_t *second);
+
+// The texts and record id of one row to come.
 struct PendingRow {
-    LPARAM id;
+    long long id;
     std::wstring first;
     std::wstring second;
     bool hasSecond;
@@ -38,7 +51,11 @@ void AppendRows(HWND list, std::vector<PendingRow> &rows);
 // The first selected row, or -1.
 int FirstSelectedRow(HWND list);
 
-LPARAM RowId(HWND list, int row);
+// The record of a row added with AppendRow or AppendRows; 0 when there is no such row.
+long long RowId(HWND list, int row);
+
+// The row of the record id, or -1.
+int FindRecordRow(HWND list, long long id);
 
 // The ids of list's selected rows, top to bottom. With remove set, those rows leave the list as
 // LVM_DELETEITEM takes them, one after another from the top. A list that keeps its own rows may

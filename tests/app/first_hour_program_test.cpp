@@ -1,10 +1,10 @@
 // A learner's first hour in the real Lingotrove.exe, driven from outside: a first pair on a store
 // without categories is stored under one that exists, Enter on a row's texts adds no copy, Update
-// keeps a long phrase whole, importing a workbook twice adds its pairs once, a database name
-// Windows cannot hold is refused without a file, one whose store cannot be made is said so, and in
-// the review the Show buttons are tab stops
-// and F2 in an answer box stores Again. The program reads the prefix's own HKEY_CURRENT_USER, so
-// this runs in the one process of the program tests.
+// keeps a long phrase whole and a pair of 1,500 characters grows to 1,600 whole, importing a
+// workbook twice adds its pairs once, a database name Windows cannot hold is refused without a
+// file, one whose store cannot be made is said so, and in the review the Show buttons are tab
+// stops and F2 in an answer box stores Again. The program reads the prefix's own
+// HKEY_CURRENT_USER, so this runs in the one process of the program tests.
 #include "tests/support/http_server.h"
 
 #include <windows.h>
@@ -206,6 +206,50 @@ TEST_F(FirstHourProgramTest, NothingTypedIsLostOrDoubled)
     EXPECT_FALSE(IsWindowVisible(box));
     PostMessageW(review, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(WaitUntilGone(review));
+}
+
+// A pair far longer than anyone types, as an import or another program leaves it: its row fills
+// the fields whole, the translation grows by typing, and Update stores every character of it
+// without a word of failure.
+TEST_F(FirstHourProgramTest, ALongPairIsEditedAndUpdatedWhole)
+{
+    std::wstring source(1500, L'\u5B57'), target;
+    for (int i = 0; target.size() < 1500; i++)
+        target += L"palabra" + std::to_wstring(i) + L" ";
+    target.resize(1500);
+    sqlite3 *db = OpenPhraseStore(store.c_str(), true);
+    ASSERT_NE(db, nullptr);
+    RecordId category = GetOrCreateCategory(db, L"Long");
+    ASSERT_NE(InsertPhrase(db, category, 1, 2, source.c_str(), target.c_str()), 0);
+    sqlite3_close(db);
+    ASSERT_TRUE(StartProgramSettings(store, server.Base()));
+    ASSERT_TRUE(process.Start(program, folder.path));
+    ASSERT_EQ(Listed(), 1);
+
+    SendMessageW(Item(IDC_PHRASE_LIST), WM_KEYDOWN, VK_HOME, 0);
+    ASSERT_EQ(TextOf(Item(IDC_PHRASE)), source);
+    ASSERT_EQ(TextOf(Item(IDC_TRANSLATION)), target);
+    // Typed at the end, as the user types.
+    HWND field = Item(IDC_TRANSLATION);
+    SendMessageW(field, EM_SETSEL, target.size(), target.size());
+    std::wstring typed;
+    for (int i = 0; typed.size() < 100; i++)
+        typed += static_cast<wchar_t>(L'a' + i % 26);
+    for (wchar_t c : typed)
+        SendMessageW(field, WM_CHAR, c, 1);
+    ASSERT_EQ(TextOf(field), target + typed);
+
+    // Posted: a message box, had there been one, would hold a sent click.
+    PostMessageW(process.window, WM_COMMAND, MAKEWPARAM(IDC_UPDATE, BN_CLICKED), reinterpret_cast<LPARAM>(Item(IDC_UPDATE)));
+    Rows stored;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(50))
+        if ((stored = Query(L"SELECT SOURCE,TARGET FROM PHRASE")) == Rows{{source, target + typed}})
+            break;
+    EXPECT_EQ(stored, (Rows{{source, target + typed}}));
+    for (DWORD start = GetTickCount(); !TextOf(field).empty() && GetTickCount() - start < 10000;)
+        Sleep(50);
+    EXPECT_EQ(TextOf(field), L"") << "emptied, as after any update that was stored";
+    EXPECT_TRUE(IsWindowEnabled(process.window)) << "no message box over the window";
 }
 
 }  // namespace

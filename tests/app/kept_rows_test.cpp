@@ -58,9 +58,7 @@ protected:
     void Choose(int category)
     {
         HWND combo = Item(IDC_CATEGORY);
-        for (LRESULT i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); i++)
-            if (SendMessageW(combo, CB_GETITEMDATA, i, 0) == category)
-                SendMessageW(combo, CB_SETCURSEL, i, 0);
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(FindRecordItem(combo, category)), 0);
         Command(IDC_CATEGORY, CBN_SELCHANGE);
     }
     Texts Shown() const
@@ -110,7 +108,7 @@ TEST_F(KeptRowsTest, ComingBackShowsTheKeptRowsUntilTheStoreChanges)
              Choose(food);
              ASSERT_EQ(ok.seen().size(), 1u);
              ASSERT_EQ(Shown(), (Texts{L"train|tren"}));
-             ASSERT_EQ(GetComboSelectionData(window, IDC_CATEGORY), travel);
+             ASSERT_EQ(ComboSelectionId(window, IDC_CATEGORY), travel);
          },
          nullptr, before, true},
         {"read in a transaction rolled back",
@@ -205,7 +203,7 @@ TEST_F(KeptRowsTest, AStoreLockedAllThroughTheTimeoutIsWaitedForOnceAndSaid)
     }
     EXPECT_EQ(waits, 1);
     EXPECT_EQ(Shown(), (Texts{L"bread|pan", L"water|agua"}));
-    EXPECT_EQ(GetComboSelectionData(window, IDC_CATEGORY), food);
+    EXPECT_EQ(ComboSelectionId(window, IDC_CATEGORY), food);
     sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(locker);
     Choose(food);

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 
 #include "app/plugin_api.h"
+#include "common/dialogs.h"
+#include "common/list_rows.h"
 #include "common/settings.h"
 #include "exchange/workbook.h"
 #include "resources/resource_ids.h"
@@ -155,6 +157,40 @@ TEST_F(PhraseEntryTest, SelectingARowShowsItAndUpdateRewritesIt)
     Command(IDC_UPDATE);
     EXPECT_EQ(Stored()[1], (std::vector<std::wstring>{L"1", L"1", L"2", L"yes", L"s\u00ED"}));
     EXPECT_EQ(Field(IDC_TRANSLATION), L"");
+}
+
+// A pair of any length the store holds is edited like any other: its row fills the fields whole,
+// typing adds to it, and Update stores and lists every character. Adding one as long works too.
+TEST_F(PhraseEntryTest, PairsOfAnyLengthAreEditedAndStoredWhole)
+{
+    static const std::wstring source(1500, L'\u5B57'), target(1500, L'x');
+    OpenEntryWindow([](sqlite3 *db) { InsertPhrase(db, 1, 1, 2, source.c_str(), target.c_str()); });
+    SelectRows({0});
+    ASSERT_EQ(DialogItemText(window, IDC_PHRASE), source);
+    ASSERT_EQ(DialogItemText(window, IDC_TRANSLATION), target);
+
+    HWND field = Item(IDC_TRANSLATION);
+    SetFocus(field);
+    SendMessageW(field, EM_SETSEL, target.size(), target.size());
+    for (int i = 0; i < 100; i++)
+        SendMessageW(field, WM_CHAR, L'y', 1);
+    std::wstring longer = target + std::wstring(100, L'y');
+    ASSERT_EQ(DialogItemText(window, IDC_TRANSLATION), longer) << "the field takes what is typed";
+    {
+        MessageBoxAnswerer none(IDOK);
+        Command(IDC_UPDATE);
+        EXPECT_TRUE(none.seen().empty());
+    }
+    EXPECT_EQ(Stored(), (::Rows{{std::to_wstring(travel), L"1", L"2", source, longer}}));
+    EXPECT_EQ(RowText(Item(IDC_PHRASE_LIST), 0, 1), longer);
+
+    // Typed as a new pair, just as long.
+    SetFocus(Item(IDC_PHRASE));
+    for (int i = 0; i < 1600; i++)
+        SendMessageW(Item(IDC_PHRASE), WM_CHAR, L'z', 1);
+    SetDlgItemTextW(window, IDC_TRANSLATION, L"zeta");
+    Command(IDC_ADD);
+    EXPECT_EQ(QueryRows(shell.db, L"SELECT length(SOURCE),TARGET FROM PHRASE WHERE ID=2"), (::Rows{{L"1600", L"zeta"}}));
 }
 
 // While another connection holds the store locked, nothing can be written: the pair is not shown

@@ -44,7 +44,7 @@ const char kLibreOfficeCsv[] = "Category,Source,Target\n"
 class TextFileProgramTest : public ProgramTest {
 protected:
     ProgramProcess process;
-    RecordId destino = 0, mezcla = 0;
+    RecordId mezcla = 0;
 
     void TearDown() override
     {
@@ -60,7 +60,7 @@ protected:
     {
         sqlite3 *db = OpenPhraseStore(store.c_str(), true);
         ASSERT_NE(db, nullptr);
-        destino = GetOrCreateCategory(db, L"Destino");
+        GetOrCreateCategory(db, L"Destino");
         mezcla = GetOrCreateCategory(db, L"Mezcla");
         for (auto pair : {std::pair<const wchar_t *, const wchar_t *>{L"hola, amigo", L"hello, friend"},
                           {L"dijo \"s\u00ED\"", L"said \"yes\""},
@@ -72,19 +72,19 @@ protected:
         sqlite3_close(db);
         ASSERT_TRUE(StartProgramSettings(store, server.Base()));
         ASSERT_TRUE(process.Start(program, folder.path));
-        SelectByData(IDC_CATEGORY, static_cast<LPARAM>(destino));
+        SelectByText(IDC_CATEGORY, L"Destino");
         PostMessageW(process.window, WM_COMMAND, MAKEWPARAM(IDC_CATEGORY, CBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(GetDlgItem(process.window, IDC_CATEGORY)));
-        SelectByData(IDC_SOURCE_LANGUAGE, 1);
-        SelectByData(IDC_TARGET_LANGUAGE, 2);
+        SelectByText(IDC_SOURCE_LANGUAGE, L"English");
+        SelectByText(IDC_TARGET_LANGUAGE, L"Espa\u00F1ol");
     }
-    void SelectByData(int combo, LPARAM data)
+    // The item data of the program's selectors means nothing outside it: they are told by text.
+    void SelectByText(int combo, const wchar_t *text)
     {
         HWND control = GetDlgItem(process.window, combo);
-        LRESULT count = SendMessageW(control, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; i++)
-            if (SendMessageW(control, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data)
-                SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        LRESULT index = SendMessageW(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+        ASSERT_NE(index, CB_ERR) << "no item " << combo;
+        SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     }
     std::wstring Told()
     {
@@ -247,7 +247,7 @@ TEST_F(TextFileProgramTest, ExportsMezclaForPythonToReadBack)
     if (!GetEnvironmentVariableW(L"LINGOTROVE_TEXT_EXPORT", out, MAX_PATH))
         GTEST_SKIP() << "run by tests/exchange/text_export/run.sh";
     StartOnDestino();
-    SelectByData(IDC_CATEGORY, static_cast<LPARAM>(mezcla));
+    SelectByText(IDC_CATEGORY, L"Mezcla");
     for (const wchar_t *name : {L"mezcla.csv", L"mezcla.tsv"}) {
         std::wstring path = std::wstring(out) + L"\\" + name;
         PostMessageW(process.window, WM_COMMAND, IDM_EXPORT_TEXT, 0);

@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "app/phrase_list.h"
+#include "app/phrase_rows.h"
 #include "common/settings.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
@@ -200,7 +201,7 @@ std::vector<ListRow> MainWindowTest::ListRows() const
         sub.pszText = target;
         sub.cchTextMax = 300;
         SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&sub));
-        rows.push_back({source, target, item.lParam, (item.state & LVIS_SELECTED) != 0});
+        rows.push_back({source, target, PhraseRowId(list, i), (item.state & LVIS_SELECTED) != 0});
     }
     return rows;
 }

@@ -58,7 +58,7 @@ std::vector<std::wstring> ListTexts(HWND list);
 
 struct ListRow {
     std::wstring source, target;
-    LPARAM id;
+    long long id;
     bool selected;
     bool operator==(const ListRow &o) const
     {

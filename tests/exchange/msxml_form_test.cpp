@@ -93,8 +93,10 @@ void SaveWithMsxml(sqlite3 *db, int categoryId, const std::wstring &path)
     Select(root.Get(), L"Worksheet/Table", &table);
 
     int rows = 0;
-    sqlite3_stmt *statement = PrepareExportQuery(db, categoryId, false);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    Statement query;
+    PrepareExportQuery(db, categoryId, false, &query);
+    sqlite3_stmt *statement = query.handle;
+    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
         ComPtr<IXMLDOMNode> row;
         AppendElement(document.Get(), table.Get(), L"Row", &row);
         for (int column = 0; column < 5; column++) {
@@ -111,7 +113,6 @@ void SaveWithMsxml(sqlite3 *db, int categoryId, const std::wstring &path)
         }
         rows++;
     }
-    sqlite3_finalize(statement);
     SetAttribute(table.Get(), L"ss:ExpandedColumnCount", L"5");
     SetAttribute(table.Get(), L"ss:ExpandedRowCount", std::to_wstring(rows).c_str());
     SetAttribute(table.Get(), L"x:FullColumns", L"1");

@@ -145,7 +145,7 @@ TEST_F(SharedStoreTest, AnExportThatCannotReadTheStoreWritesNothing)
     SetInstantLockWaits(true);
     struct Export {
         const char *name;
-        bool (*write)(sqlite3 *, int, bool, const std::wstring &);
+        bool (*write)(sqlite3 *, long long, bool, const std::wstring &);
     };
     for (const Export &exporter : {Export{"workbook", WriteWorkbook}, Export{"exam page", WriteExamPage}}) {
         for (int category : {0, 1}) {

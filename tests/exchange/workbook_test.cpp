@@ -125,8 +125,9 @@ TEST_F(WorkbookTest, ExportOrderIsDescriptionThenFirstText)
             }
         for (bool reversed : {false, true}) {
             ::Rows exported;
-            sqlite3_stmt *statement = PrepareExportQuery(store, 0, reversed);
-            ASSERT_NE(statement, nullptr);
+            Statement query;
+            ASSERT_TRUE(PrepareExportQuery(store, 0, reversed, &query));
+            sqlite3_stmt *statement = query.handle;
             while (sqlite3_step(statement) == SQLITE_ROW) {
                 std::vector<std::wstring> row;
                 for (int column : {0, 1}) {
@@ -135,7 +136,6 @@ TEST_F(WorkbookTest, ExportOrderIsDescriptionThenFirstText)
                 }
                 exported.push_back(row);
             }
-            sqlite3_finalize(statement);
             const wchar_t *first = reversed ? L"P.TARGET" : L"P.SOURCE";
             ::Rows expected = QueryRows(store, (std::wstring(L"SELECT C.DESCRIPTION,") + first +
                                                 L" FROM PHRASE P LEFT JOIN CATEGORY C ON C.ID=P.CATEGORYID "

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/dialogs.h"
+#include "ui/list_rows.h"
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
@@ -18,7 +20,6 @@
 #include "tests/review/review_rows.h"
 #include "tests/support/fault_vfs.h"
 #include "tests/support/temp_folder.h"
-#include "ui/dialogs.h"
 
 namespace {
 
@@ -297,9 +298,7 @@ TEST_F(ProgressCommand, OpensTheProgressOfTheSelectedCategory)
     sqlite3_close(db);
     OpenWindow();
     HWND combo = Item(IDC_CATEGORY);
-    for (int i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); i++)
-        if (SendMessageW(combo, CB_GETITEMDATA, i, 0) == words)
-            SendMessageW(combo, CB_SETCURSEL, i, 0);
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(FindRecordItem(combo, words)), 0);
 
     std::vector<std::wstring> caption, counts;
     auto close = [&](UINT how) {

@@ -22,7 +22,6 @@ protected:
     }
     void TearDown() override
     {
-        SetScratchRefused(false);
         sqlite3_close(db);
     }
     Rows Pairs()
@@ -59,62 +58,73 @@ TEST_F(Records, GetOrCreateIsExactAndCaseSensitive)
     EXPECT_EQ(QueryRows(db, L"SELECT DESCRIPTION FROM LANGUAGE WHERE ID=1"), Rows{{L"English"}});
 }
 
-TEST_F(Records, LongestTextsFullOfApostrophesAreStoredWhole)
+// Texts are bound, never written into the statement: any length, any content.
+TEST_F(Records, TextsOfAnyLengthAreStoredWhole)
 {
-    std::wstring quotes(259, L'\'');
-    std::wstring chinese(259, L'\u5B57');
-    int pair = InsertPhrase(db, 0x7FFFFFFF, -2147483647 - 1, 2, quotes.c_str(), quotes.c_str());
+    std::wstring quotes(1600, L'\'');
+    std::wstring chinese(1500, L'\u5B57');
+    std::wstring huge(100000, L'x');
+    RecordId pair = InsertPhrase(db, 0x7FFFFFFF, -2147483647 - 1, 2, quotes.c_str(), quotes.c_str());
     ASSERT_NE(pair, 0);
-    EXPECT_EQ(Pairs(), (Rows{{std::to_wstring(pair), L"2147483647", L"-2147483648", L"2",
-                              quotes, quotes}}));
+    EXPECT_EQ(Pairs(), (Rows{{std::to_wstring(pair), L"2147483647", L"-2147483648", L"2", quotes, quotes}}));
 
-    EXPECT_TRUE(UpdatePhrase(db, pair, 1, 2, chinese.c_str(), quotes.c_str()));
-    EXPECT_EQ(QueryRows(db, L"SELECT SOURCE,TARGET FROM PHRASE"), (Rows{{chinese, quotes}}));
+    EXPECT_TRUE(UpdatePhrase(db, pair, 1, 2, chinese.c_str(), huge.c_str()));
+    EXPECT_EQ(QueryRows(db, L"SELECT SOURCE,TARGET FROM PHRASE"), (Rows{{chinese, huge}}));
+    RecordId found = 0;
+    EXPECT_TRUE(FindPhrase(db, 0x7FFFFFFF, 1, 2, chinese.c_str(), huge.c_str(), &found));
+    EXPECT_EQ(found, pair);
 
-    int category = GetOrCreateCategory(db, quotes.c_str());
+    RecordId category = GetOrCreateCategory(db, quotes.c_str());
     EXPECT_NE(category, 0);
     EXPECT_EQ(GetOrCreateCategory(db, quotes.c_str()), category);
-    EXPECT_TRUE(UpdateLanguage(db, 1, quotes.c_str(), quotes.c_str()));
+    EXPECT_TRUE(UpdateLanguage(db, 1, quotes.c_str(), huge.c_str()));
     EXPECT_EQ(GetOrCreateLanguage(db, quotes.c_str(), L"x"), 1);
+    EXPECT_EQ(QueryRows(db, L"SELECT length(DESCRIPTION) FROM LANGUAGE WHERE ID=1"), Rows{{L"100000"}});
 }
 
-TEST_F(Records, TextsTooLongForAStatementStoreNothing)
+// Nothing is stored half: an operation whose statement the store refuses, a text longer than it
+// takes or a statement it cannot prepare at all, fails and leaves the file as it was.
+TEST_F(Records, WhatTheStoreRefusesChangesNothing)
 {
+    RecordId pair = InsertPhrase(db, 0, 1, 2, L"hello", L"hola");
+    Rows before = Pairs();
+    int changes = sqlite3_total_changes(db);
+    // 600 units are 1,200 bytes in the store.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1000);
     std::wstring huge(600, L'\'');
     EXPECT_EQ(InsertPhrase(db, 0, 1, 2, huge.c_str(), L"x"), 0);
     EXPECT_EQ(GetOrCreateCategory(db, huge.c_str()), 0);
     EXPECT_EQ(GetOrCreateLanguage(db, L"xx", huge.c_str()), 0);
-    EXPECT_TRUE(Pairs().empty());
-    EXPECT_TRUE(QueryRows(db, L"SELECT * FROM CATEGORY").empty());
-    EXPECT_EQ(QueryRows(db, L"SELECT COUNT(*) FROM LANGUAGE"), Rows{{L"2"}});
-
-    int pair = InsertPhrase(db, 0, 1, 2, L"keep", L"me");
     EXPECT_FALSE(UpdatePhrase(db, pair, 2, 1, huge.c_str(), L"lost"));
-    EXPECT_EQ(QueryRows(db, L"SELECT SOURCE,TARGET FROM PHRASE"), (Rows{{L"keep", L"me"}}));
-}
+    EXPECT_FALSE(UpdateLanguage(db, 1, L"en", huge.c_str()));
+    PhraseInserter inserter;
+    ASSERT_TRUE(BeginPhraseInserts(db, &inserter));
+    EXPECT_EQ(InsertPhraseWith(&inserter, 0, 1, 2, L"a", huge.c_str()), 0);
+    EndPhraseInserts(&inserter);
+    EXPECT_EQ(sqlite3_total_changes(db), changes);
 
-TEST_F(Records, RefusedScratchBlockLeavesTheDatabaseAlone)
-{
-    int pair = InsertPhrase(db, 0, 1, 2, L"hello", L"hola");
-    int changes = sqlite3_total_changes(db);
-    SetScratchRefused(true);
+    // No statement of the store is this short.
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, 10);
     EXPECT_EQ(GetOrCreateCategory(db, L"Travel"), 0);
     EXPECT_EQ(GetOrCreateLanguage(db, L"de", L"Deutsch"), 0);
     EXPECT_EQ(InsertPhrase(db, 0, 1, 2, L"a", L"b"), 0);
     EXPECT_FALSE(UpdatePhrase(db, pair, 2, 1, L"x", L"y"));
     EXPECT_FALSE(UpdateCategory(db, 1, L"x"));
     EXPECT_FALSE(UpdateLanguage(db, 1, L"x", L"y"));
-    CopyPhrase(db, pair, 0);
-    SwapLanguages(db, 0);
+    EXPECT_FALSE(CopyPhrase(db, pair, 0));
+    EXPECT_FALSE(MovePhrase(db, pair, 5));
+    EXPECT_FALSE(DeletePhrase(db, pair, 0));
+    EXPECT_FALSE(SwapLanguages(db, 0));
+    EXPECT_FALSE(SwapLanguagesOfNoCategory(db));
     EXPECT_EQ(sqlite3_total_changes(db), changes);
-    SetScratchRefused(false);
-    EXPECT_EQ(Pairs(), (Rows{{std::to_wstring(pair), L"0", L"1", L"2", L"hello", L"hola"}}));
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, 1000000);
+    EXPECT_EQ(Pairs(), before);
 }
 
 // The import's prepared inserts store what InsertPhrase stores, value for value and type for type.
 TEST_F(Records, PreparedInsertsStoreWhatInsertPhraseStores)
 {
-    std::wstring longest(259, L'\'');
+    std::wstring longest(5000, L'\'');
     const wchar_t *texts[] = {L"", L"plain", L"O'Neil ''x''", L"  blanks  ", L"line\r\nbreak\ttab", L"123",
                               L"1e5", L"NULL", L"\u4F60\u597D \U0001F600", L"%s %d \\", longest.c_str()};
     PhraseInserter inserter;

@@ -1,4 +1,4 @@
-// Text helpers: bounded copies, quote doubling, statement formatting.
+// Text helpers: bounded copies, statement formatting.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,25 +24,6 @@ TEST(CopyBounded, CopiesAtMostSizeMinusOneUnitsAndTerminates)
         CopyBounded(&buffer[0], c.source.c_str(), c.size);
         EXPECT_EQ(std::wstring(buffer.c_str()), c.expected) << "size " << c.size;
         EXPECT_EQ(buffer[c.size], L'#') << "wrote past size " << c.size;
-    }
-}
-
-TEST(DoubleQuotes, DoublesEveryApostropheAndNothingElse)
-{
-    struct Case { const wchar_t *source; const wchar_t *expected; };
-    const Case cases[] = {
-        {L"", L""},
-        {L"plain \"text\"", L"plain \"text\""},
-        {L"'", L"''"},
-        {L"O'Neil's", L"O''Neil''s"},
-        {L"''", L"''''"},
-        {L"\u4E2D'\u6587", L"\u4E2D''\u6587"},
-    };
-    for (const Case &c : cases) {
-        wchar_t buffer[32];
-        DoubleQuotes(c.source, buffer);
-        EXPECT_STREQ(buffer, c.expected);
-        EXPECT_EQ(DoubledLength(c.source), wcslen(c.expected));
     }
 }
 

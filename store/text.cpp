@@ -8,5 +8,3 @@ void CopyBounded(wchar_t *destination, const wchar_t *source, size_t size)
         destination[i] = source[i];
     destination[i] = 0;
 }
-
-}

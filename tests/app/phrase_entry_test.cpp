@@ -5,8 +5,6 @@
 #include <commctrl.h>
 
 #include "app/plugin_api.h"
-#include "common/dialogs.h"
-#include "common/list_rows.h"
 #include "common/settings.h"
 #include "exchange/workbook.h"
 #include "resources/resource_ids.h"
@@ -15,6 +13,8 @@
 #include "store/statement.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/fault_vfs.h"
+#include "ui/dialogs.h"
+#include "ui/list_rows.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "sqlite3.h"
+#include "store/known_ids.h"
 #include "store/phrase_store.h"
 #include "store/statement.h"
 #include "tests/support/temp_folder.h"
@@ -71,7 +72,7 @@ TEST_F(Records, TextsOfAnyLengthAreStoredWhole)
     EXPECT_TRUE(UpdatePhrase(db, pair, 1, 2, chinese.c_str(), huge.c_str()));
     EXPECT_EQ(QueryRows(db, L"SELECT SOURCE,TARGET FROM PHRASE"), (Rows{{chinese, huge}}));
     RecordId found = 0;
-    EXPECT_TRUE(FindPhrase(db, 0x7FFFFFFF, 1, 2, chinese.c_str(), huge.c_str(), &found));
+    EXPECT_TRUE(FindStoredPair(db, 0x7FFFFFFF, 1, 2, chinese, huge, &found));
     EXPECT_EQ(found, pair);
 
     RecordId category = GetOrCreateCategory(db, quotes.c_str());

@@ -465,10 +465,9 @@ TEST_F(PhraseEntryTest, AddRefusesWhatAnImportCountsAsHeld)
         OpenWindow();
         for (int control : {IDC_CATEGORY, IDC_SOURCE_LANGUAGE, IDC_TARGET_LANGUAGE}) {
             HWND combo = Item(control);
-            LPARAM wanted = control == IDC_TARGET_LANGUAGE ? 2 : 1;
-            for (LRESULT i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); i++)
-                if (SendMessageW(combo, CB_GETITEMDATA, i, 0) == wanted)
-                    SendMessageW(combo, CB_SETCURSEL, i, 0);
+            LRESULT index = FindRecordItem(combo, control == IDC_TARGET_LANGUAGE ? 2 : 1);
+            ASSERT_NE(index, CB_ERR);
+            SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
         }
         Type(c.source, c.target);
         MessageBoxAnswerer answerer(IDOK);

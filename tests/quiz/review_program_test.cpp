@@ -374,8 +374,13 @@ TEST_F(ReviewDayProgramTest, TheProgressOfALockedStoreIsSaidNotShownAsZeros)
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitUntilGone(box));
     Run("ROLLBACK");
-    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT))
-        EXPECT_FALSE(window != process.window && IsProgress(window)) << "no progress dialog with zeros";
+    // This program's windows only: another test's program may still be going away.
+    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        EXPECT_FALSE(owner == process.info.dwProcessId && window != process.window && IsProgress(window))
+            << "no progress dialog with zeros";
+    }
 }
 
 }  // namespace

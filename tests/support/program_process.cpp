@@ -134,11 +134,11 @@ bool ProgramTest::CopyBuilt(const std::wstring &fromBuild, const std::wstring &n
     return CopyFromBuild(fromBuild, folder.File(name));
 }
 
-HWND ProgramProcess::WaitForDialog(bool (*wanted)(HWND)) const
+HWND ProgramProcess::WaitForDialog(bool (*wanted)(HWND), DWORD every) const
 {
     HWND found = FindDialog(info.dwProcessId, wanted);
     for (DWORD start = GetTickCount(); !found && GetTickCount() - start < 30000; found = FindDialog(info.dwProcessId, wanted))
-        Sleep(50);
+        Sleep(every);
     return found;
 }
 

@@ -53,8 +53,8 @@ struct ProgramProcess {
     // Waits up to 30 s for a visible dialog window of the program, owned by another one (so not
     // the main window), that wanted accepts. Wine tells no other process when a window is shown
     // (an out-of-context EVENT_OBJECT_SHOW hook never fires), so the windows are looked at every
-    // 50 ms. Null when none came.
-    HWND WaitForDialog(bool (*wanted)(HWND)) const;
+    // `every` milliseconds. Null when none came.
+    HWND WaitForDialog(bool (*wanted)(HWND), DWORD every = 50) const;
 
     // Waits for the process to end; its exit code, or STILL_ACTIVE when it did not end in time.
     DWORD WaitForExit(DWORD milliseconds);

@@ -43,13 +43,17 @@ bool OnWorkStep(void *context, long long done, long long total)
 
 WorkProgress BeginWorkProgress(HWND owner, UINT caption, bool letAllPaint)
 {
-    return {owner, GetTickCount(), caption, letAllPaint, nullptr, false};
+    return {owner, GetTickCount(), caption, letAllPaint, nullptr, false, 0};
 }
 
 void StepWorkProgress(WorkProgress *progress, long long done, long long total)
 {
+    DWORD now = GetTickCount();
+    if (progress->bar && now - progress->shown < 50)
+        return;
+    progress->shown = now;
     if (!progress->bar) {
-        if (GetTickCount() - progress->started < 500)
+        if (now - progress->started < 500)
             return;
         ShowBar(progress);
         if (!progress->bar)

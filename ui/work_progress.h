@@ -13,13 +13,15 @@ struct WorkProgress {
     bool letAllPaint;    // every window may paint (the work only reads what they show)
     HWND bar;
     bool ownerDisabled;
+    DWORD shown;         // when the bar last showed a step
 };
 
 WorkProgress BeginWorkProgress(HWND owner, UINT caption, bool letAllPaint);
 
 // Between steps: done out of total (total 0: the part is unknown). Shows the bar once half a
-// second has gone, and handles its messages and, when allowed, every window's painting. Nothing
-// else is handled here, so no command can reach the work's data in the middle of it.
+// second has gone, and handles its messages and, when allowed, every window's painting, at most
+// every 50 ms: painting every step of a fast loop took longer than the work. Nothing else is
+// handled here, so no command can reach the work's data in the middle of it.
 void StepWorkProgress(WorkProgress *progress, long long done, long long total);
 
 void EndWorkProgress(WorkProgress *progress);

@@ -446,6 +446,40 @@ TEST_F(PhraseListTest, IdsBeyondThirtyTwoBitsNameTheirOwnPairs)
 
 namespace {
 
+// Categories and languages another program made with IDs beyond 32 bits are offered by the
+// selectors and used as themselves: a pair typed with them is stored with their whole IDs, a
+// selected row selects its languages, and the menu moves pairs into such a category.
+TEST_F(PhraseListTest, CategoriesAndLanguagesBeyondThirtyTwoBitsAreOfferedAndUsed)
+{
+    sqlite3 *db = CreateStore();
+    RunStatement(db, L"INSERT INTO CATEGORY VALUES (4294967297,'Far')");              // 2^32 + 1
+    RunStatement(db, L"INSERT INTO CATEGORY VALUES (8589934593,'Farther')");          // 2^33 + 1
+    RunStatement(db, L"INSERT INTO LANGUAGE VALUES (4294967298,'fr','Fran\u00E7ais')");
+    RunStatement(db, L"INSERT INTO PHRASE VALUES (1,4294967297,4294967298,2,'oui','s\u00ED')");
+    sqlite3_close(db);
+    OpenWindow();
+    RecordMenus();
+    EXPECT_EQ(ComboTexts(IDC_CATEGORY), (Texts{L"Far", L"Farther"}));
+    EXPECT_EQ(ComboTexts(IDC_SOURCE_LANGUAGE), (Texts{L"English", L"Espa\u00F1ol", L"Fran\u00E7ais"}));
+    SelectCategory(L"Far");
+    EXPECT_EQ(Sources(), (Texts{L"oui"}));
+
+    SelectRows({0});
+    EXPECT_EQ(ComboTexts(IDC_SOURCE_LANGUAGE)[ComboSelection(IDC_SOURCE_LANGUAGE)], L"Fran\u00E7ais");
+    SetDlgItemTextW(window, IDC_PHRASE, L"non");
+    SetDlgItemTextW(window, IDC_TRANSLATION, L"no");
+    Command(IDC_ADD);
+    EXPECT_EQ(QueryRows(shell.db, L"SELECT CATEGORYID,SLANGUAGEID,TLANGUAGEID FROM PHRASE WHERE SOURCE='non'"),
+              (::Rows{{L"4294967297", L"4294967298", L"2"}}));
+
+    SelectRows({0});
+    RightClickList();
+    ASSERT_EQ(menu.move.size(), 1u);
+    menu.answer = menu.move[0].first;   // into Farther
+    RightClickList();
+    EXPECT_EQ(QueryRows(shell.db, L"SELECT CATEGORYID FROM PHRASE WHERE SOURCE='non'"), (::Rows{{L"8589934593"}}));
+}
+
 // Every column says what it holds, for the eye and for a screen reader.
 TEST_F(PhraseListTest, TheListsColumnsHaveHeadings)
 {

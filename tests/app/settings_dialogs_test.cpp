@@ -8,6 +8,7 @@
 #include "resources/resource_ids.h"
 #include "sqlite3.h"
 #include "store/phrase_store.h"
+#include "store/statement.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/fault_vfs.h"
 
@@ -169,6 +170,31 @@ TEST_F(SettingsDialogTest, SelectionFillsTheFieldAndUpdateRenames)
     SetDlgItemTextW(dialog, IDC_SETTINGS_FIRST, L"");
     SendMessageW(dialog, WM_COMMAND, IDC_SETTINGS_UPDATE, 0);
     EXPECT_EQ(Categories()[0], (std::vector<std::wstring>{L"1", L"Trips 'abroad'"}));
+}
+
+// Records another program made with IDs beyond 32 bits are listed, found, renamed and deleted as
+// themselves, never as the record their IDs would be cut to.
+TEST_F(SettingsDialogTest, RecordsBeyondThirtyTwoBitsAreListedAndChangedAsThemselves)
+{
+    ASSERT_EQ(RunStatement(db, L"INSERT INTO CATEGORY VALUES (4294967297,'Far')"), SQLITE_DONE);   // 2^32 + 1
+    Open(IDD_CATEGORIES, CategorySettingsDialog);
+    EXPECT_EQ(ListTexts(List()), (Texts{L"animals|", L"Far|", L"Food|", L"Travel|"}));
+    SetDlgItemTextW(dialog, IDC_SETTINGS_FIRST, L"Far");
+    SendMessageW(dialog, WM_COMMAND, IDC_SETTINGS_ADD, 0);
+    EXPECT_EQ(SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1) << "found, not added";
+
+    Select(-1);
+    Select(1);
+    SetDlgItemTextW(dialog, IDC_SETTINGS_FIRST, L"Farther");
+    SendMessageW(dialog, WM_COMMAND, IDC_SETTINGS_UPDATE, 0);
+    EXPECT_EQ(Categories(), (::Rows{{L"1", L"Travel"}, {L"2", L"animals"}, {L"3", L"Food"}, {L"4294967297", L"Farther"}}));
+    Select(-1);
+    Select(1);
+    {
+        MessageBoxAnswerer yes(IDYES);
+        PressDelete();
+    }
+    EXPECT_EQ(Categories(), (::Rows{{L"1", L"Travel"}, {L"2", L"animals"}, {L"3", L"Food"}}));
 }
 
 TEST_F(SettingsDialogTest, DeletingACategoryAsksUnderTheDialogsCaption)

@@ -134,10 +134,10 @@ bool ProgramTest::CopyBuilt(const std::wstring &fromBuild, const std::wstring &n
     return CopyFromBuild(fromBuild, folder.File(name));
 }
 
-HWND ProgramProcess::WaitForDialog(bool (*wanted)(HWND)) const
+HWND ProgramProcess::WaitForDialog(bool (*wanted)(HWND), DWORD every) const
 {
     HWND found = nullptr;
-    WaitUntil([&] { return (found = FindDialog(info.dwProcessId, wanted)) != nullptr; });
+    WaitUntil([&] { return (found = FindDialog(info.dwProcessId, wanted)) != nullptr; }, every);
     return found;
 }
 
@@ -156,9 +156,9 @@ std::wstring MessageOf(HWND box)
     return TextOf(text ? text : GetDlgItem(box, 100));
 }
 
-bool WaitUntil(const std::function<bool()> &done)
+bool WaitUntil(const std::function<bool()> &done, DWORD every)
 {
-    for (DWORD start = GetTickCount(); !done(); Sleep(50))
+    for (DWORD start = GetTickCount(); !done(); Sleep(every))
         if (GetTickCount() - start > 60000)
             return done();
     return true;

@@ -35,10 +35,10 @@ bool IsFileDialog(HWND window);
 // Types path into a file dialog of the program as its file name and presses OK.
 void ChooseFile(HWND fileDialog, const std::wstring &path);
 
-// Waits for what the program does in its own process to show, looking every 50 ms (Wine tells no
-// other process when a window changes): true once done() is, false after a minute, a bound far
-// above what any step takes on a loaded machine.
-bool WaitUntil(const std::function<bool()> &done);
+// Waits for what the program does in its own process to show, looking every `every` ms (Wine
+// tells no other process when a window changes): true once done() is, false after a minute, a
+// bound far above what any step takes on a loaded machine.
+bool WaitUntil(const std::function<bool()> &done, DWORD every = 50);
 
 // Waits for a window of the program (a message box, say) to go; whether it went.
 bool WaitUntilGone(HWND window);
@@ -59,8 +59,8 @@ struct ProgramProcess {
     // Waits up to a minute for a visible dialog window of the program, owned by another one (so not
     // the main window), that wanted accepts. Wine tells no other process when a window is shown
     // (an out-of-context EVENT_OBJECT_SHOW hook never fires), so the windows are looked at every
-    // 50 ms. Null when none came.
-    HWND WaitForDialog(bool (*wanted)(HWND)) const;
+    // `every` milliseconds. Null when none came.
+    HWND WaitForDialog(bool (*wanted)(HWND), DWORD every = 50) const;
 
     // Waits for the process to end; its exit code, or STILL_ACTIVE when it did not end in time.
     DWORD WaitForExit(DWORD milliseconds);

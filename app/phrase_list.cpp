@@ -44,17 +44,19 @@ bool RefillSelector(HWND window, sqlite3 *db, BOOL keep, int controlId, BOOL cat
     const wchar_t *sql = categories ? L"SELECT ID,DESCRIPTION FROM CATEGORY ORDER BY DESCRIPTION"
                                     : L"SELECT ID,DESCRIPTION FROM LANGUAGE ORDER BY DESCRIPTION";
     std::vector<std::pair<long long, std::wstring>> records;
-    Statement query(db, sql);
-    if (!query.handle)
-        return false;
-    int step;
-    while ((step = sqlite3_step(query.handle)) == SQLITE_ROW)
-        records.push_back({sqlite3_column_int64(query.handle, 0), ColumnText(query.handle, 1)});
-    if (step != SQLITE_DONE)
-        return false;
-    // Pairs of no category get an entry of their own, last, so that they can be seen and moved.
+    // Pairs of no category get an entry of their own, last, so that they can be seen and moved:
+    // whether there are any is read in the same state of the file as the categories.
     bool orphans = false;
-    if (categories && !ReadHasPairsOfNoCategory(db, &orphans))
+    int read = RunReadTransaction(db, [&] {
+        Statement query(db, sql);
+        if (!query.handle)
+            return false;
+        int step;
+        while ((step = sqlite3_step(query.handle)) == SQLITE_ROW)
+            records.push_back({sqlite3_column_int64(query.handle, 0), ColumnText(query.handle, 1)});
+        return step == SQLITE_DONE && (!categories || ReadHasPairsOfNoCategory(db, &orphans));
+    });
+    if (read != SQLITE_OK)
         return false;
 
     HWND combo = GetDlgItem(window, controlId);

@@ -1,6 +1,8 @@
 // The phrase store: a SQLite file with the tables CATEGORY, LANGUAGE and PHRASE, and every
 // operation that changes it. All operations take the open connection first, run on the thread
 // that owns it, keep no state and report failure only through their result (0 as an id, false).
+// The operations that write run inside the caller's RunWriteTransaction (store/statement.h), which
+// says what became of them all together.
 #pragma once
 
 #include <vector>

@@ -68,14 +68,13 @@ void Show(int control, UINT message, WPARAM wParam, LPARAM lParam)
 // the main thread's by the time it is asked.
 int CountPhrases(sqlite3 *db, unsigned *total, long long *lastId)
 {
-    sqlite3_stmt *statement = nullptr;
-    int result = sqlite3_prepare16_v2(db, L"SELECT COUNT(*),MAX(ID) FROM PHRASE", -1, &statement, nullptr);
-    if (result == SQLITE_OK && (result = sqlite3_step(statement)) == SQLITE_ROW) {
-        *total = static_cast<unsigned>(sqlite3_column_int64(statement, 0));
-        *lastId = sqlite3_column_int64(statement, 1);
+    Statement count;
+    int result = count.Prepare(db, L"SELECT COUNT(*),MAX(ID) FROM PHRASE");
+    if (result == SQLITE_OK && (result = sqlite3_step(count.handle)) == SQLITE_ROW) {
+        *total = static_cast<unsigned>(sqlite3_column_int64(count.handle, 0));
+        *lastId = sqlite3_column_int64(count.handle, 1);
         result = SQLITE_OK;
     }
-    sqlite3_finalize(statement);
     return result;
 }
 
@@ -97,8 +96,9 @@ int ReadBatch(sqlite3 *db, bool first, long long after, long long last, std::vec
           L"WHERE (?1 IS NULL OR P.ID>?1) AND P.ID<=?2 ORDER BY P.ID LIMIT ?3"
         : L"SELECT P.ID,L.CODE,P.TARGET FROM PHRASE P JOIN LANGUAGE L ON P.TLANGUAGEID=L.ID "
           L"WHERE (?1 IS NULL OR P.ID>?1) AND P.ID<=?2 ORDER BY P.ID LIMIT ?3";
-    sqlite3_stmt *statement = nullptr;
-    int result = sqlite3_prepare16_v2(db, query, -1, &statement, nullptr);
+    Statement read;
+    int result = read.Prepare(db, query);
+    sqlite3_stmt *statement = read.handle;
     if (result == SQLITE_OK) {
         if (!first)
             sqlite3_bind_int64(statement, 1, after);
@@ -110,7 +110,6 @@ int ReadBatch(sqlite3 *db, bool first, long long after, long long last, std::vec
             batch->push_back(phrase);
         }
     }
-    sqlite3_finalize(statement);
     return result == SQLITE_DONE ? SQLITE_OK : result;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "sqlite3.h"
+#include "store/statement.h"
 
 namespace {
 
@@ -13,11 +14,10 @@ namespace {
 // equal no text.
 bool ReadKeys(sqlite3 *db, const wchar_t *sql, std::unordered_map<std::wstring, long long> *ids)
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
+    Statement keys(db, sql);
+    sqlite3_stmt *statement = keys.handle;
+    if (!statement)
         return false;
-    }
     int step;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         const wchar_t *key = static_cast<const wchar_t *>(sqlite3_column_text16(statement, 1));
@@ -25,7 +25,6 @@ bool ReadKeys(sqlite3 *db, const wchar_t *sql, std::unordered_map<std::wstring, 
         ids->emplace(std::wstring(key ? key : L"", static_cast<size_t>(bytes) / sizeof(wchar_t)),
                      sqlite3_column_int64(statement, 0));
     }
-    sqlite3_finalize(statement);
     return step == SQLITE_DONE;
 }
 
@@ -105,29 +104,10 @@ const wchar_t kSamePair[] =
     L"typeof(CODE)='text')=(SELECT CODE FROM LANGUAGE WHERE ID=?3) COLLATE BINARY)";
 
 // A statement on the pairs (PHRASE P) whose WHERE holds the rule: before, the rule, then after.
-bool PrepareWithRule(sqlite3 *db, const wchar_t *before, const wchar_t *after, sqlite3_stmt **statement)
+// Its parameters 1 to 5 are the pair's category, languages and texts.
+std::wstring WithRule(const wchar_t *before, const wchar_t *after)
 {
-    std::wstring sql = std::wstring(before) + kSamePair + after;
-    if (sqlite3_prepare16_v2(db, sql.c_str(), -1, statement, nullptr) == SQLITE_OK)
-        return true;
-    sqlite3_finalize(*statement);
-    *statement = nullptr;
-    return false;
-}
-
-bool BindText(sqlite3_stmt *statement, int index, const std::wstring &text)
-{
-    return sqlite3_bind_text16(statement, index, text.c_str(), static_cast<int>(text.size() * sizeof(wchar_t)),
-                               SQLITE_STATIC) == SQLITE_OK;
-}
-
-bool BindPair(sqlite3_stmt *statement, long long categoryId, long long sourceLanguageId, long long targetLanguageId,
-              const std::wstring &source, const std::wstring &target)
-{
-    return sqlite3_bind_int64(statement, 1, categoryId) == SQLITE_OK &&
-           sqlite3_bind_int64(statement, 2, sourceLanguageId) == SQLITE_OK &&
-           sqlite3_bind_int64(statement, 3, targetLanguageId) == SQLITE_OK && BindText(statement, 4, source) &&
-           BindText(statement, 5, target);
+    return std::wstring(before) + kSamePair + after;
 }
 
 // FNV-1a over the pair's texts, taken four bytes at a time (a byte at a time, the hashing of a
@@ -181,22 +161,23 @@ bool FindStoredPair(sqlite3 *db, long long categoryId, long long sourceLanguageI
                     const std::wstring &source, const std::wstring &target, long long *found)
 {
     *found = 0;
-    sqlite3_stmt *statement = nullptr;
-    if (!PrepareWithRule(db, L"SELECT P.ID FROM PHRASE P WHERE ", L" ORDER BY P.ID LIMIT 1", &statement))
+    Statement find(db, WithRule(L"SELECT P.ID FROM PHRASE P WHERE ", L" ORDER BY P.ID LIMIT 1").c_str());
+    sqlite3_stmt *statement = find.handle;
+    if (!statement)
         return false;
-    int step = BindPair(statement, categoryId, sourceLanguageId, targetLanguageId, source, target)
+    int step = BindValues(statement, categoryId, sourceLanguageId, targetLanguageId, source, target)
                    ? sqlite3_step(statement)
                    : SQLITE_ERROR;
     if (step == SQLITE_ROW)
         *found = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
     return step == SQLITE_ROW || step == SQLITE_DONE;
 }
 
 bool BeginKnownPairs(sqlite3 *db, KnownPairs *pairs)
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, L"SELECT ID,SOURCE,TARGET FROM PHRASE", -1, &statement, nullptr) != SQLITE_OK)
+    Statement all(db, L"SELECT ID,SOURCE,TARGET FROM PHRASE");
+    sqlite3_stmt *statement = all.handle;
+    if (!statement)
         return false;
     int step;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -206,8 +187,12 @@ bool BeginKnownPairs(sqlite3 *db, KnownPairs *pairs)
             continue;
         pairs->ids.emplace(HashOf(source, sourceLength, target, targetLength), sqlite3_column_int64(statement, 0));
     }
-    sqlite3_finalize(statement);
-    return step == SQLITE_DONE && PrepareWithRule(db, L"SELECT P.ID FROM PHRASE P WHERE P.ID=?6 AND ", L"", &pairs->read);
+    if (step != SQLITE_DONE)
+        return false;
+    // Kept for the import's length: EndKnownPairs finalizes it.
+    Statement read(db, WithRule(L"SELECT P.ID FROM PHRASE P WHERE P.ID=?6 AND ", L"").c_str());
+    pairs->read = read.Release();
+    return pairs->read != nullptr;
 }
 
 bool FindKnownPair(KnownPairs *pairs, long long categoryId, long long sourceLanguageId, long long targetLanguageId,
@@ -226,8 +211,7 @@ bool FindKnownPair(KnownPairs *pairs, long long categoryId, long long sourceLang
     sqlite3_stmt *read = pairs->read;
     for (long long id : candidates) {
         sqlite3_reset(read);
-        int step = BindPair(read, categoryId, sourceLanguageId, targetLanguageId, source, target) &&
-                           sqlite3_bind_int64(read, 6, id) == SQLITE_OK
+        int step = BindValues(read, categoryId, sourceLanguageId, targetLanguageId, source, target, id)
                        ? sqlite3_step(read)
                        : SQLITE_ERROR;
         sqlite3_reset(read);

@@ -69,27 +69,26 @@ sqlite3 *OpenStoreConnection(const wchar_t *path)
     return db;
 }
 
+// Steps query once: its first step's result, or the prepare's failure (reading the schema while
+// another program holds the file fails there, with SQLITE_BUSY).
+static int FirstStep(Statement *query, sqlite3 *db, const wchar_t *sql)
+{
+    int result = query->Prepare(db, sql);
+    return result == SQLITE_OK ? sqlite3_step(query->handle) : result;
+}
+
 StoreCheck CheckPhraseStore(sqlite3 *db)
 {
-    sqlite3_stmt *statement = nullptr;
-    int step = sqlite3_prepare16_v2(db, L"SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND "
-                                        L"upper(name) IN ('CATEGORY','LANGUAGE','PHRASE')",
-                                    -1, &statement, nullptr);
-    if (step == SQLITE_OK)
-        step = sqlite3_step(statement);
-    else
-        step = sqlite3_errcode(db);
-    bool tables = step == SQLITE_ROW && sqlite3_column_int(statement, 0) == 3;
-    sqlite3_finalize(statement);
+    Statement tables;
+    int step = FirstStep(&tables, db, L"SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND "
+                                      L"upper(name) IN ('CATEGORY','LANGUAGE','PHRASE')");
     if (step == SQLITE_BUSY || step == SQLITE_LOCKED)
         return StoreCheck::Locked;
-    if (!tables)
+    if (step != SQLITE_ROW || sqlite3_column_int(tables.handle, 0) != 3)
         return StoreCheck::NotAStore;
     // Its first row is enough to tell a table SQLite can read.
-    statement = nullptr;
-    step = sqlite3_prepare16_v2(db, L"SELECT 1 FROM PHRASE LIMIT 1", -1, &statement, nullptr);
-    step = step == SQLITE_OK ? sqlite3_step(statement) : sqlite3_errcode(db);
-    sqlite3_finalize(statement);
+    Statement first;
+    step = FirstStep(&first, db, L"SELECT 1 FROM PHRASE LIMIT 1");
     if (step == SQLITE_BUSY || step == SQLITE_LOCKED)
         return StoreCheck::Locked;
     return step == SQLITE_ROW || step == SQLITE_DONE ? StoreCheck::PhraseStore : StoreCheck::Unreadable;
@@ -98,11 +97,11 @@ StoreCheck CheckPhraseStore(sqlite3 *db)
 bool StoreHeldNow(sqlite3 *db)
 {
     sqlite3_busy_timeout(db, 0);
-    sqlite3_stmt *statement = nullptr;
-    int result = sqlite3_prepare16_v2(db, L"SELECT COUNT(*) FROM sqlite_master", -1, &statement, nullptr);
-    if (result == SQLITE_OK)
-        result = sqlite3_step(statement);
-    sqlite3_finalize(statement);
+    int result;
+    {
+        Statement schema;
+        result = FirstStep(&schema, db, L"SELECT COUNT(*) FROM sqlite_master");
+    }
     sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
     return result == SQLITE_BUSY || result == SQLITE_LOCKED;
 }

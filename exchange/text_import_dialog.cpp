@@ -24,13 +24,6 @@ TextImportDialogState *StateOf(HWND dialog)
     return reinterpret_cast<TextImportDialogState *>(GetWindowLongPtrW(dialog, DWLP_USER));
 }
 
-std::wstring LoadedText(UINT id)
-{
-    wchar_t text[128] = {};
-    LoadStringW(GetResourceModule(), id, text, 128);
-    return text;
-}
-
 std::wstring EncodingName(TextEncoding encoding)
 {
     switch (encoding) {
@@ -87,12 +80,12 @@ void FillSeparators(HWND dialog, wchar_t chosen)
                       {L'|', IDS_SEPARATOR_PIPE}};
     bool listed = false;
     for (const auto &separator : separators) {
-        AddComboItem(combo, LoadedText(separator.name), separator.separator);
+        AddComboItem(combo, ResourceString(separator.name), separator.separator);
         listed = listed || separator.separator == chosen;
     }
     // One that a directive names, a space say, is offered too.
     if (!listed)
-        AddComboItem(combo, chosen == L' ' ? LoadedText(IDS_SEPARATOR_SPACE) : std::wstring(L"\"") + chosen + L"\"",
+        AddComboItem(combo, chosen == L' ' ? ResourceString(IDS_SEPARATOR_SPACE) : std::wstring(L"\"") + chosen + L"\"",
                      chosen);
     SelectComboData(combo, chosen);
 }
@@ -142,7 +135,7 @@ void ShowRecords(HWND dialog, const std::vector<TextRecord> &records, const std:
         HWND combo = GetDlgItem(dialog, ids[c]);
         SendMessageW(combo, CB_RESETCONTENT, 0, 0);
         if (ids[c] == IDC_TEXT_CATEGORY_COLUMN)
-            AddComboItem(combo, LoadedText(IDS_NO_COLUMN), -1);
+            AddComboItem(combo, ResourceString(IDS_NO_COLUMN), -1);
         for (size_t i = 0; i < columns; i++) {
             std::wstring name = std::to_wstring(i + 1);
             if (i < headings.size() && !headings[i].empty())
